@@ -1,0 +1,81 @@
+#include "platform/Text.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <clocale>
+#include <cstdlib>
+#include <cwchar>
+#include <cwctype>
+#include <locale.h>
+
+namespace text {
+namespace {
+
+bool IsAscii(std::string_view s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+}  // namespace
+
+std::string ToLower(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    if (IsAscii(s)) {
+        for (char c : s) out.push_back(AsciiLower(c));
+        return out;
+    }
+    std::mbstate_t in{};
+    char buffer[MB_LEN_MAX];
+    size_t pos = 0;
+    while (pos < s.size()) {
+        wchar_t wc = 0;
+        const size_t len = std::mbrtowc(&wc, s.data() + pos, s.size() - pos, &in);
+        if (len == 0 || len == static_cast<size_t>(-1) || len == static_cast<size_t>(-2)) {
+            // A NUL, an invalid or a truncated sequence: keep the byte, start afresh after it.
+            out.push_back(AsciiLower(s[pos]));
+            in = std::mbstate_t{};
+            ++pos;
+            continue;
+        }
+        std::mbstate_t outState{};
+        const size_t written = std::wcrtomb(buffer, static_cast<wchar_t>(std::towlower(wc)), &outState);
+        if (written == static_cast<size_t>(-1))
+            out.append(s.data() + pos, len);
+        else
+            out.append(buffer, written);
+        pos += len;
+    }
+    return out;
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+    if (IsAscii(a) && IsAscii(b)) {
+        return a.size() == b.size() &&
+               std::equal(a.begin(), a.end(), b.begin(),
+                          [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
+    }
+    return ToLower(a) == ToLower(b);
+}
+
+int CompareNoCase(std::string_view a, std::string_view b) {
+    const int result = ToLower(a).compare(ToLower(b));
+    return result < 0 ? -1 : (result > 0 ? 1 : 0);
+}
+
+int Atoi(std::string_view s) {
+    const std::string copy(s);
+    errno = 0;
+    const long long value = std::strtoll(copy.c_str(), nullptr, 10);
+    return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
+}
+
+double Atof(std::string_view s) {
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
+    const std::string copy(s);
+    return strtod_l(copy.c_str(), nullptr, cLocale);
+}
+
+}  // namespace text

@@ -1,0 +1,245 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "tree/TreeItemData.h"
+
+// The advisory tree without any toolkit: folders and items with a name, a status held as the
+// image index, an owned TreeItemData and ordered children below one invisible root. The Qt view
+// shows it through ItemTreeListener and calls the operations below; the rest of the program
+// works on it directly.
+//
+// Item handles are pointers to items that the tree owns. A handle stays valid until its item
+// is deleted; the tree clears every handle it keeps itself (drop folder, context item, drag
+// item, selection) at that moment and tells its listeners, so that holders of other handles
+// (the shown item, the version notice) can clear theirs.
+
+class TreeItem;
+using HTREEITEM = TreeItem*;
+
+// Stands for the invisible root: its children are the top-level items. It is the same marker
+// for every tree and is never an item of its own.
+extern const HTREEITEM TVI_ROOT;
+
+// The status of an item is its image index; a higher value outranks a lower one.
+enum ItemStatus { StatusRead = 0, StatusUnread = 1, StatusAlert = 2 };
+
+// Told about every change of the tree. Between OnBulkChangeBegin and OnBulkChangeEnd only
+// OnItemDeleted and OnSelectionChanged arrive, so that a view resets once at the end instead of
+// following item by item.
+class ItemTreeListener {
+public:
+    virtual ~ItemTreeListener() = default;
+
+    virtual void OnBulkChangeBegin() {}
+    virtual void OnBulkChangeEnd() {}
+    // A new item is about to become child number `row` of `parent` (TVI_ROOT for the top level).
+    virtual void OnItemInserting(HTREEITEM /*parent*/, int /*row*/) {}
+    virtual void OnItemInserted(HTREEITEM /*item*/) {}
+    // `item` and its subtree are about to be removed; the tree is still unchanged.
+    virtual void OnSubtreeRemoving(HTREEITEM /*item*/) {}
+    // Sent for every deleted item, also inside a deleted subtree and when the whole tree is
+    // cleared. The item is still readable; its handle is invalid once the call returns.
+    virtual void OnItemDeleted(HTREEITEM /*item*/) {}
+    // The subtree announced by OnSubtreeRemoving is gone.
+    virtual void OnSubtreeRemoved(HTREEITEM /*parent*/) {}
+    // The name or the images of the item changed.
+    virtual void OnItemChanged(HTREEITEM /*item*/) {}
+    virtual void OnItemExpandedChanged(HTREEITEM /*item*/) {}
+    // The selected item changed; null means no item is selected.
+    virtual void OnSelectionChanged(HTREEITEM /*item*/) {}
+};
+
+enum class MessageIcon { None, Information, Warning, Error };
+
+// Shows a modal message box owned by the tree window, with an OK button only. The window
+// implements it; tests record the messages.
+class TreeMessageSink {
+public:
+    virtual ~TreeMessageSink() = default;
+    virtual void ShowTreeMessage(const std::string& text, const std::string& caption,
+                                 MessageIcon icon) = 0;
+};
+
+class CItemTree;
+
+// The popup menu as the menu callback sees it: entries addressed by their position.
+class ItemPopupMenu {
+public:
+    virtual ~ItemPopupMenu() = default;
+    virtual void EnableMenuItemByPosition(int position, bool enabled) = 0;
+};
+using PrepareMenuCallback = void (*)(CItemTree& tree, ItemPopupMenu& popup);
+
+// The fields of one item line: "path TAB data TAB image TAB selected image".
+struct ItemLine {
+    std::string path;
+    std::string data;
+    int image = 0;
+    int selectedImage = 0;
+};
+
+class CItemTree {
+public:
+    CItemTree();
+    virtual ~CItemTree();
+    CItemTree(const CItemTree&) = delete;
+    CItemTree& operator=(const CItemTree&) = delete;
+
+    // --- Listeners and messages ---------------------------------------------------------
+    void AddListener(ItemTreeListener* listener);
+    void RemoveListener(ItemTreeListener* listener);
+    void SetMessageSink(TreeMessageSink* sink) { m_pMessageSink = sink; }
+    // A message box with the application's name as caption; nothing happens without a sink.
+    void ShowMessage(const std::string& text, MessageIcon icon = MessageIcon::None) const;
+
+    // Announces a change of many items (a rebuild); nests, listeners hear the outermost pair.
+    void BeginBulkChange();
+    void EndBulkChange();
+    bool IsInBulkChange() const { return m_nBulkDepth > 0; }
+
+    // --- Items --------------------------------------------------------------------------
+    // Appends a new item at the end of the parent's children (TVI_ROOT or null: top level).
+    HTREEITEM InsertItem(const std::string& name, int image, int selectedImage,
+                         HTREEITEM parent = TVI_ROOT);
+    // Deletes the item with its whole subtree; statuses are not recomputed. TVI_ROOT clears
+    // the tree. Returns false for a null handle.
+    bool DeleteItem(HTREEITEM item);
+    void DeleteAllItems();
+
+    const std::string& GetItemText(HTREEITEM item) const;  // empty for null and TVI_ROOT
+    void SetItemText(HTREEITEM item, const std::string& name);
+    int GetItemImage(HTREEITEM item) const;  // 0 for null and TVI_ROOT
+    int GetItemSelectedImage(HTREEITEM item) const;
+    void SetItemImage(HTREEITEM item, int image, int selectedImage);
+    // The item's data, or null when it has none.
+    const TreeItemData* GetItemData(HTREEITEM item) const;
+    // The data text, empty when the item has none.
+    std::string GetItemDataText(HTREEITEM item) const;
+    void SetItemData(HTREEITEM item, TreeItemData data);
+    void ClearItemData(HTREEITEM item);
+
+    // --- Enumeration --------------------------------------------------------------------
+    HTREEITEM GetRootItem() const;                 // first top-level item
+    HTREEITEM GetChildItem(HTREEITEM item) const;  // TVI_ROOT: first top-level item
+    HTREEITEM GetNextSiblingItem(HTREEITEM item) const;
+    HTREEITEM GetPrevSiblingItem(HTREEITEM item) const;
+    HTREEITEM GetParentItem(HTREEITEM item) const;  // null for a top-level item
+    bool ItemHasChildren(HTREEITEM item) const;
+    int GetChildCount(HTREEITEM parent) const;              // TVI_ROOT: number of top-level items
+    HTREEITEM GetChildAt(HTREEITEM parent, int row) const;  // null when out of range
+    int GetItemRow(HTREEITEM item) const;                   // position among its siblings, or -1
+    int GetCount() const { return m_nCount; }               // all items
+
+    // --- Selection and expansion --------------------------------------------------------
+    HTREEITEM GetSelectedItem() const { return m_hSelected; }
+    // Selects the item (null deselects) and tells the listeners when the selection changed.
+    bool SelectItem(HTREEITEM item);
+    // True when the item is expanded (the view keeps this in step with what it shows).
+    bool IsItemExpanded(HTREEITEM item) const;
+    void Expand(HTREEITEM item, bool expand);
+
+    // --- Operations of the tree ---------------------------------------------------------
+    // The names from the top-level ancestor down to the item, joined by m_chPathSeparator.
+    std::string GetItemPath(HTREEITEM item) const;
+    // Sets a status and recomputes the ancestors (see ItemTree.cpp for the rule).
+    void SetItemStatus(HTREEITEM item, int image, int selectedImage, bool forceChildren,
+                       int threshold);
+    // The first item in pre-order below `parent` whose key (path TAB data) equals `key`,
+    // ignoring letter case; null when none or when parent is null.
+    HTREEITEM FindItemByKey(std::string_view key, HTREEITEM parent) const;
+    // The first item in pre-order below `parent` whose image equals `status`.
+    HTREEITEM FindItemWithStatus(int status, HTREEITEM parent) const;
+    // Appends a copy of the source with its subtree to the target parent (null: top level),
+    // selects the copy and returns it. Statuses of the target's ancestors stay as they are.
+    HTREEITEM CopyItem(HTREEITEM targetParent, HTREEITEM source);
+    virtual void CopyItemData(HTREEITEM target, HTREEITEM source);
+    // True when `ancestor` lies above the item; an item is not its own descendant.
+    bool IsDescendantOf(HTREEITEM item, HTREEITEM ancestor) const;
+
+    // --- Item lines (ItemLines.cpp) -----------------------------------------------------
+    // Appends the lines of `first`, its following siblings and all their descendants, in
+    // pre-order; TVI_ROOT clears the list and writes the whole tree. Returns the list's size.
+    int WriteItemLines(std::vector<std::string>& list, HTREEITEM first) const;
+    // Inserts the items the lines describe after the existing ones; returns the lines read.
+    int ReadItemLines(const std::vector<std::string>& list);
+    static ItemLine ParseItemLine(std::string_view line);
+    static std::string FormatItemLine(const ItemLine& line);
+
+    // --- Persistence (the file named by m_strFileName; empty: none) ---------------------
+    void SetFileName(const std::string& name) { m_strFileName = name; }
+    const std::string& GetFileName() const { return m_strFileName; }
+    // Called by the window when the tree is attached: loads the saved tree. A missing,
+    // unreadable or truncated file leaves the tree as it is, without a message.
+    void OnAttach();
+    // Called by the window when the tree is destroyed: saves the tree. A failure is reported
+    // through the message sink with the file's name and the reason.
+    void OnDestroy();
+
+    // --- Configuration and editing state ------------------------------------------------
+    void EnableDrag(bool on) { m_bDragEnabled = on; }
+    void SetLeafOnlyDrag(bool on) { m_bLeafOnlyDrag = on; }
+    void SetContextMenu(int menuId, PrepareMenuCallback prepare);
+    // Makes the first top-level item named `name` (ignoring case) the drop folder; with no
+    // such item nothing changes. Returns true when one was found.
+    bool SetDropFolder(const std::string& name, bool restrictDeleteKey);
+
+    HTREEITEM GetDropFolder() const { return m_hDropFolder; }
+    HTREEITEM GetContextItem() const { return m_hContextItem; }
+    void SetContextItem(HTREEITEM item) { m_hContextItem = item; }
+    HTREEITEM GetDragItem() const { return m_hDragItem; }
+    void SetDragItem(HTREEITEM item) { m_hDragItem = item; }
+    bool IsDragging() const { return m_bDragging; }
+    void SetDragging(bool on) { m_bDragging = on; }
+    bool IsDragEnabled() const { return m_bDragEnabled; }
+    bool IsLeafOnlyDrag() const { return m_bLeafOnlyDrag; }
+    bool IsDeleteKeyEnabled() const { return m_bDeleteKey; }
+    void EnableDeleteKey(bool on) { m_bDeleteKey = on; }
+    bool IsDeleteRestricted() const { return m_bRestrictDelete; }
+    int GetContextMenuId() const { return m_nContextMenuId; }
+    PrepareMenuCallback GetPrepareMenuCallback() const { return m_pfnPrepareMenu; }
+    int GetScrollDelay() const { return m_nScrollDelay; }
+    int GetScrollMargin() const { return m_nScrollMargin; }
+    int GetScrollInterval() const { return m_nScrollInterval; }
+    char GetPathSeparator() const { return m_chPathSeparator; }
+
+private:
+    TreeItem* Resolve(HTREEITEM item) const;  // TVI_ROOT -> the root, null stays null
+    void Notify(void (ItemTreeListener::*event)(HTREEITEM), HTREEITEM item) const;
+    void ForgetHandles(TreeItem* item);
+    void InvalidateKeyIndex() { m_keyIndexValid = false; }
+    void BuildKeyIndex() const;
+    void RecomputeAncestors(TreeItem* item, int image, int selectedImage);
+
+    std::unique_ptr<TreeItem> m_root;
+    int m_nCount = 0;
+    HTREEITEM m_hSelected = nullptr;
+    std::vector<ItemTreeListener*> m_listeners;
+    TreeMessageSink* m_pMessageSink = nullptr;
+    int m_nBulkDepth = 0;
+
+    // Lower-cased item key -> every item with that key, in pre-order; rebuilt on demand after
+    // a change of structure, names or data.
+    mutable std::unordered_map<std::string, std::vector<HTREEITEM>> m_keyIndex;
+    mutable bool m_keyIndexValid = false;
+
+    HTREEITEM m_hContextItem = nullptr;
+    PrepareMenuCallback m_pfnPrepareMenu = nullptr;
+    HTREEITEM m_hDropFolder = nullptr;
+    int m_nScrollDelay = 100;
+    int m_nScrollMargin = 10;
+    int m_nScrollInterval = 100;
+    bool m_bDragEnabled = false;
+    bool m_bDragging = false;
+    bool m_bDeleteKey = true;
+    bool m_bRestrictDelete = false;
+    bool m_bLeafOnlyDrag = false;
+    char m_chPathSeparator = '|';
+    HTREEITEM m_hDragItem = nullptr;
+    int m_nContextMenuId = 0;
+    std::string m_strFileName;
+};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -160,6 +161,10 @@ public:
     virtual void CopyItemData(HTREEITEM target, HTREEITEM source);
     // True when `ancestor` lies above the item; an item is not its own descendant.
     bool IsDescendantOf(HTREEITEM item, HTREEITEM ancestor) const;
+    // Visits `first`, the siblings after it and all their descendants in pre-order, each with
+    // its path (as GetItemPath gives it). The tree must not change during the walk.
+    void ForEachItemWithPath(HTREEITEM first,
+                             const std::function<void(HTREEITEM, const std::string&)>& visit) const;
 
     // --- Item lines (ItemLines.cpp) -----------------------------------------------------
     // Appends the lines of `first`, its following siblings and all their descendants, in
@@ -209,6 +214,7 @@ public:
 
 private:
     TreeItem* Resolve(HTREEITEM item) const;  // TVI_ROOT -> the root, null stays null
+    size_t JoinNames(const TreeItem* item, std::string& joined) const;
     void Notify(void (ItemTreeListener::*event)(HTREEITEM), HTREEITEM item) const;
     void ForgetHandles(TreeItem* item);
     void InvalidateKeyIndex() { m_keyIndexValid = false; }
@@ -222,9 +228,9 @@ private:
     TreeMessageSink* m_pMessageSink = nullptr;
     int m_nBulkDepth = 0;
 
-    // Lower-cased item key -> every item with that key, in pre-order; rebuilt on demand after
-    // a change of structure, names or data.
-    mutable std::unordered_map<std::string, std::vector<HTREEITEM>> m_keyIndex;
+    // Hash of the lower-cased item key -> the items with that hash, in pre-order; rebuilt on
+    // demand after a change of structure, names or data.
+    mutable std::unordered_map<size_t, std::vector<HTREEITEM>> m_keyIndex;
     mutable bool m_keyIndexValid = false;
 
     HTREEITEM m_hContextItem = nullptr;

@@ -1,0 +1,329 @@
+#include "tree/ItemTree.h"
+
+#include <clocale>
+#include <functional>
+#include <random>
+
+#include <gtest/gtest.h>
+
+#include "platform/Text.h"
+#include "TreeBuilder.h"
+
+namespace {
+
+// Records what listeners hear.
+struct Recorder : ItemTreeListener {
+    std::vector<HTREEITEM> deleted;
+    std::vector<HTREEITEM> selections;
+    std::vector<HTREEITEM> changed;
+    int inserted = 0;
+    int removedSubtrees = 0;
+    int bulkBegins = 0;
+    int bulkEnds = 0;
+    void OnItemInserted(HTREEITEM) override { ++inserted; }
+    void OnItemDeleted(HTREEITEM item) override { deleted.push_back(item); }
+    void OnSubtreeRemoved(HTREEITEM) override { ++removedSubtrees; }
+    void OnSelectionChanged(HTREEITEM item) override { selections.push_back(item); }
+    void OnItemChanged(HTREEITEM item) override { changed.push_back(item); }
+    void OnBulkChangeBegin() override { ++bulkBegins; }
+    void OnBulkChangeEnd() override { ++bulkEnds; }
+};
+
+struct StatusCase {
+    const char* name;
+    std::vector<TreeEntry> tree;
+    const char* target;
+    int image;
+    bool force;
+    int threshold;
+    std::vector<std::pair<const char*, int>> expected;  // path, image (= selected image)
+};
+
+class SetItemStatusTest : public ::testing::TestWithParam<StatusCase> {};
+
+TEST_P(SetItemStatusTest, UpdatesItemChildrenAndAncestors) {
+    const StatusCase& c = GetParam();
+    CItemTree tree;
+    Build(tree, c.tree);
+    tree.SetItemStatus(ItemAt(tree, c.target), c.image, c.image, c.force, c.threshold);
+    for (const auto& [path, image] : c.expected) {
+        EXPECT_EQ(tree.GetItemImage(ItemAt(tree, path)), image) << path;
+        EXPECT_EQ(tree.GetItemSelectedImage(ItemAt(tree, path)), image) << path;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SetItemStatusTest,
+    ::testing::Values(
+        StatusCase{"LastUnreadTurnsAncestorsRead",
+                   {{"T", 1}, {"T|F", 1}, {"T|F|A", 1}, {"T|F|B", 0}, {"T|O", 0}},
+                   "T|F|A",
+                   0,
+                   false,
+                   0,
+                   {{"T|F|A", 0}, {"T|F", 0}, {"T", 0}}},
+        StatusCase{"AncestorWithOtherUnreadStaysUnread",
+                   {{"T", 1}, {"T|F", 1}, {"T|F|A", 1}, {"T|O", 1}},
+                   "T|F|A",
+                   0,
+                   false,
+                   0,
+                   {{"T|F", 0}, {"T", 1}}},
+        StatusCase{"ReadOnFolderWithUnreadChildrenKeepsItUnread",
+                   {{"F", 1}, {"F|A", 1}, {"F|B", 0}},
+                   "F",
+                   0,
+                   false,
+                   0,
+                   {{"F", 1}, {"F|A", 1}, {"F|B", 0}}},
+        StatusCase{"UnreadRaisesEveryAncestor",
+                   {{"T", 0}, {"T|F", 0}, {"T|F|X", 0}},
+                   "T|F|X",
+                   1,
+                   false,
+                   0,
+                   {{"T|F|X", 1}, {"T|F", 1}, {"T", 1}}},
+        StatusCase{
+            "AlertForcesUnreadAndAlertChildrenOnly",
+            {{"T", 1}, {"T|F", 1}, {"T|F|A", 1}, {"T|F|A|G", 1}, {"T|F|B", 0}, {"T|F|C", 2}},
+            "T|F",
+            2,
+            true,
+            1,
+            {{"T|F|A", 2}, {"T|F|A|G", 1}, {"T|F|B", 0}, {"T|F|C", 2}, {"T|F", 2}, {"T", 2}}},
+        StatusCase{"ForcedChildrenDoNotRaiseTheItem",
+                   {{"F", 0}, {"F|A", 2}, {"F|B", 0}},
+                   "F",
+                   1,
+                   true,
+                   3,
+                   {{"F", 1}, {"F|A", 2}}},
+        StatusCase{"AncestorTakesLargestChildWhenNotBelow",
+                   {{"T", 1}, {"T|M", 2}, {"T|M|X", 2}, {"T|M|Y", 0}, {"T|Z", 1}},
+                   "T|M|Y",
+                   0,
+                   false,
+                   0,
+                   {{"T|M", 2}, {"T", 2}}},
+        StatusCase{"ImagesOutsideTheStatusesCount",
+                   {{"T", 0}, {"T|A", 7}, {"T|B", 0}},
+                   "T|B",
+                   0,
+                   false,
+                   0,
+                   {{"T", 7}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ItemTreeTest, SetItemStatusKeepsImageAndSelectedImageApart) {
+    CItemTree tree;
+    Build(tree, {{"T", 0}, {"T|X", 0}});
+    tree.SetItemStatus(ItemAt(tree, "T|X"), 0, 2, false, 0);
+    EXPECT_EQ(tree.GetItemImage(ItemAt(tree, "T")), 0);
+    EXPECT_EQ(tree.GetItemSelectedImage(ItemAt(tree, "T")), 2);
+}
+
+TEST(ItemTreeTest, PathsJoinNamesFromTheTop) {
+    CItemTree tree;
+    Build(tree, {{"Top"}, {"Top|Mid"}, {"Top|Mid|Leaf"}});
+    EXPECT_EQ(tree.GetItemPath(ItemAt(tree, "Top")), "Top");
+    EXPECT_EQ(tree.GetItemPath(ItemAt(tree, "Top|Mid|Leaf")), "Top|Mid|Leaf");
+    EXPECT_EQ(tree.GetItemPath(nullptr), "");
+}
+
+TEST(ItemTreeTest, FindItemByKeyIgnoresCaseAndTakesEmptyDataForNone) {
+    CItemTree tree;
+    Build(tree, {{"Server"}, {"Server|Item", 1, "http://Host/Page"}, {"Server|Bare"}});
+    EXPECT_EQ(tree.FindItemByKey("SERVER|item\tHTTP://host/page", TVI_ROOT),
+              ItemAt(tree, "Server|Item"));
+    EXPECT_EQ(tree.FindItemByKey("Server|Bare\t", TVI_ROOT), ItemAt(tree, "Server|Bare"));
+    EXPECT_EQ(tree.FindItemByKey("Server|Bare", TVI_ROOT), nullptr);
+    EXPECT_EQ(tree.FindItemByKey("Server\t", nullptr), nullptr);
+}
+
+TEST(ItemTreeTest, FindItemByKeyFoldsMultibyteLetters) {
+    if (!std::setlocale(LC_ALL, "C.UTF-8"))
+        GTEST_SKIP() << "no UTF-8 locale";
+    CItemTree tree;
+    Build(tree, {{"Ärger"}, {"Ärger|Öl", 0, "Straße"}});
+    EXPECT_EQ(tree.FindItemByKey("ärger|öl\tSTRAßE", TVI_ROOT), ItemAt(tree, "Ärger|Öl"));
+    std::setlocale(LC_ALL, "C");
+}
+
+// The search as the plain pre-order walk does it, building every key on the way.
+HTREEITEM NaiveFind(const CItemTree& tree, const std::string& key, HTREEITEM parent) {
+    for (HTREEITEM c = tree.GetChildItem(parent); c; c = tree.GetNextSiblingItem(c)) {
+        if (text::EqualsNoCase(key, tree.GetItemPath(c) + '\t' + tree.GetItemDataText(c)))
+            return c;
+        if (HTREEITEM hit = NaiveFind(tree, key, c))
+            return hit;
+    }
+    return nullptr;
+}
+
+TEST(ItemTreeTest, FindItemByKeyMatchesThePlainWalkWithDuplicatesAndChanges) {
+    CItemTree tree;
+    std::mt19937 random(7);
+    const std::vector<std::string> names = {"a", "A", "b", "B", "", "c"};
+    const std::vector<const char*> datas = {nullptr, "", "x", "X", "y"};
+    std::vector<HTREEITEM> items{TVI_ROOT};
+    auto grow = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            HTREEITEM parent = items[random() % items.size()];
+            HTREEITEM item = tree.InsertItem(names[random() % names.size()], 0, 0, parent);
+            if (const char* data = datas[random() % datas.size()])
+                tree.SetItemData(item, data);
+            items.push_back(item);
+        }
+    };
+    auto check = [&] {
+        std::vector<std::string> keys = {"zzz\t", "A|b\tx"};
+        for (size_t i = 1; i < items.size(); ++i)
+            keys.push_back(tree.GetItemPath(items[i]) + '\t' + tree.GetItemDataText(items[i]));
+        for (const std::string& key : keys) {
+            ASSERT_EQ(tree.FindItemByKey(key, TVI_ROOT), NaiveFind(tree, key, TVI_ROOT)) << key;
+            HTREEITEM parent = items[random() % items.size()];
+            ASSERT_EQ(tree.FindItemByKey(key, parent), NaiveFind(tree, key, parent)) << key;
+        }
+    };
+    grow(600);
+    check();
+    // Renames, data changes, deletions and insertions after a search must all be seen.
+    tree.SetItemText(items[5], "b");
+    tree.SetItemData(items[9], "X");
+    tree.ClearItemData(items[12]);
+    tree.DeleteItem(items[3]);
+    items.clear();
+    items.push_back(TVI_ROOT);
+    tree.ForEachItemWithPath(tree.GetRootItem(),
+                             [&](HTREEITEM item, const std::string&) { items.push_back(item); });
+    grow(200);
+    check();
+}
+
+TEST(ItemTreeTest, FindItemWithStatusTakesTheFirstInPreOrder) {
+    CItemTree tree;
+    Build(tree, {{"A", 0}, {"A|Deep", 0}, {"A|Deep|Hit", 2}, {"B", 2}});
+    EXPECT_EQ(tree.FindItemWithStatus(2, TVI_ROOT), ItemAt(tree, "A|Deep|Hit"));
+    EXPECT_EQ(tree.FindItemWithStatus(1, TVI_ROOT), nullptr);
+    EXPECT_EQ(tree.FindItemWithStatus(2, nullptr), nullptr);
+}
+
+TEST(ItemTreeTest, CopyItemCopiesTheSubtreeAndSelectsTheCopy) {
+    CItemTree tree;
+    Build(tree, {{"Src", 1, "s"},
+                 {"Src|One", 0, "1"},
+                 {"Src|One|Deep", 2},
+                 {"Src|Two", 1, ""},
+                 {"Saved", 0}});
+    Recorder recorder;
+    tree.AddListener(&recorder);
+    const HTREEITEM copy = tree.CopyItem(ItemAt(tree, "Saved"), ItemAt(tree, "Src"));
+
+    std::vector<std::string> original, copied;
+    tree.WriteItemLines(original, ItemAt(tree, "Src|One"));
+    tree.WriteItemLines(copied, tree.GetChildItem(copy));
+    ASSERT_EQ(copied.size(), 3u);
+    for (size_t i = 0; i < copied.size(); ++i)
+        EXPECT_EQ(copied[i], "Saved|" + original[i]);
+    EXPECT_EQ(tree.GetItemDataText(copy), "s");
+    EXPECT_EQ(tree.GetItemData(ItemAt(tree, "Saved|Src|One|Deep")), nullptr);
+    EXPECT_EQ(tree.GetSelectedItem(), copy);
+    EXPECT_EQ(recorder.selections, std::vector<HTREEITEM>{copy});
+    EXPECT_EQ(tree.GetItemImage(ItemAt(tree, "Saved")), 0);  // not recomputed
+    EXPECT_EQ(tree.GetItemImage(ItemAt(tree, "Src")), 1);    // the source stays
+    tree.RemoveListener(&recorder);
+}
+
+TEST(ItemTreeTest, CopyItemIntoItsOwnSubtreeCopiesWhatWasThere) {
+    CItemTree tree;
+    Build(tree, {{"A"}, {"A|B"}});
+    const HTREEITEM copy = tree.CopyItem(ItemAt(tree, "A|B"), ItemAt(tree, "A"));
+    EXPECT_EQ(tree.GetItemPath(tree.GetChildItem(copy)), "A|B|A|B");
+    EXPECT_EQ(tree.GetCount(), 4);
+}
+
+TEST(ItemTreeTest, DeletingASubtreeTellsOfEveryItemAndClearsKeptHandles) {
+    CItemTree tree;
+    Build(tree, {{"Saved"}, {"Saved|F"}, {"Saved|F|X"}, {"Other"}});
+    ASSERT_TRUE(tree.SetDropFolder("saved", true));
+    tree.SetContextItem(ItemAt(tree, "Saved|F"));
+    tree.SetDragItem(ItemAt(tree, "Saved|F|X"));
+    tree.SelectItem(ItemAt(tree, "Saved|F|X"));
+    Recorder recorder;
+    tree.AddListener(&recorder);
+    const HTREEITEM saved = ItemAt(tree, "Saved");
+
+    EXPECT_TRUE(tree.DeleteItem(saved));
+    EXPECT_EQ(recorder.deleted.size(), 3u);
+    EXPECT_EQ(recorder.removedSubtrees, 1);
+    EXPECT_EQ(recorder.selections, std::vector<HTREEITEM>{nullptr});
+    EXPECT_EQ(tree.GetDropFolder(), nullptr);
+    EXPECT_EQ(tree.GetContextItem(), nullptr);
+    EXPECT_EQ(tree.GetDragItem(), nullptr);
+    EXPECT_EQ(tree.GetCount(), 1);
+    EXPECT_EQ(tree.GetItemRow(ItemAt(tree, "Other")), 0);
+    EXPECT_EQ(tree.FindItemByKey("Saved\t", TVI_ROOT), nullptr);
+
+    tree.DeleteAllItems();
+    EXPECT_EQ(recorder.deleted.size(), 4u);
+    EXPECT_EQ(recorder.bulkBegins, 1);
+    EXPECT_EQ(recorder.bulkEnds, 1);
+    EXPECT_EQ(tree.GetRootItem(), nullptr);
+    tree.RemoveListener(&recorder);
+}
+
+TEST(ItemTreeTest, SetDropFolderFindsOnlyTopLevelNamesInAnyCase) {
+    CItemTree tree;
+    Build(tree, {{"News"}, {"News|Saved"}, {"sAvEd"}});
+    EXPECT_TRUE(tree.SetDropFolder("Saved", true));
+    EXPECT_EQ(tree.GetDropFolder(), ItemAt(tree, "sAvEd"));
+    EXPECT_TRUE(tree.IsDeleteRestricted());
+    EXPECT_FALSE(tree.SetDropFolder("Missing", false));
+    EXPECT_EQ(tree.GetDropFolder(), ItemAt(tree, "sAvEd"));
+    EXPECT_TRUE(tree.IsDeleteRestricted());
+}
+
+TEST(ItemTreeTest, ConfigurationStartsAsTheWindowExpects) {
+    CItemTree tree;
+    EXPECT_FALSE(tree.IsDragEnabled());
+    EXPECT_FALSE(tree.IsDragging());
+    EXPECT_TRUE(tree.IsDeleteKeyEnabled());
+    EXPECT_FALSE(tree.IsDeleteRestricted());
+    EXPECT_FALSE(tree.IsLeafOnlyDrag());
+    EXPECT_EQ(tree.GetScrollDelay(), 100);
+    EXPECT_EQ(tree.GetScrollMargin(), 10);
+    EXPECT_EQ(tree.GetScrollInterval(), 100);
+    EXPECT_EQ(tree.GetPathSeparator(), '|');
+    EXPECT_EQ(tree.GetContextMenuId(), 0);
+    EXPECT_EQ(tree.GetFileName(), "");
+}
+
+TEST(ItemTreeTest, RelativesAndExpansion) {
+    CItemTree tree;
+    Build(tree, {{"A"}, {"A|B"}, {"A|B|C"}, {"D"}});
+    const HTREEITEM a = ItemAt(tree, "A"), c = ItemAt(tree, "A|B|C");
+    EXPECT_TRUE(tree.IsDescendantOf(c, a));
+    EXPECT_FALSE(tree.IsDescendantOf(a, a));
+    EXPECT_FALSE(tree.IsDescendantOf(a, c));
+    EXPECT_EQ(tree.GetParentItem(a), nullptr);
+    EXPECT_EQ(tree.GetPrevSiblingItem(ItemAt(tree, "D")), a);
+    EXPECT_FALSE(tree.IsItemExpanded(a));
+    tree.Expand(a, true);
+    EXPECT_TRUE(tree.IsItemExpanded(a));
+}
+
+TEST(ItemTreeTest, VeryDeepTreesNeedNoRecursion) {
+    CItemTree tree;
+    HTREEITEM item = TVI_ROOT;
+    for (int i = 0; i < 200000; ++i)
+        item = tree.InsertItem("n", 1, 1, item);
+    tree.SetItemStatus(item, 0, 0, false, 0);
+    EXPECT_EQ(tree.GetItemImage(tree.GetRootItem()), 0);
+    EXPECT_EQ(tree.FindItemWithStatus(1, TVI_ROOT), nullptr);
+    tree.CopyItem(TVI_ROOT, tree.GetRootItem());
+    EXPECT_EQ(tree.GetCount(), 400000);
+    tree.DeleteItem(tree.GetRootItem());
+    EXPECT_EQ(tree.GetCount(), 200000);
+}  // the destructor frees the rest
+
+}  // namespace

@@ -1,0 +1,199 @@
+#include "tree/TreeFile.h"
+
+#include <sys/resource.h>
+
+#include <clocale>
+#include <csignal>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "TreeBuilder.h"
+#include "platform/ApplicationName.h"
+#include "support/TempHome.h"
+#include "tree/ItemTree.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+namespace fs = std::filesystem;
+
+std::string Bytes(std::initializer_list<int> values) {
+    std::string out;
+    for (int v : values)
+        out.push_back(static_cast<char>(v));
+    return out;
+}
+
+TEST(TreeFileTest, EmptyListIsTwoZeroBytes) {
+    EXPECT_EQ(treefile::EncodeLines({}), Bytes({0, 0}));
+    Lines lines = {"x"};
+    EXPECT_TRUE(treefile::DecodeLines(Bytes({0, 0}), lines));
+    EXPECT_TRUE(lines.empty());
+}
+
+TEST(TreeFileTest, LengthPrefixesChangeFormAtTheirBoundaries) {
+    struct Case {
+        size_t length;
+        std::string prefix;
+    };
+    const Case cases[] = {
+        {0, Bytes({0})},
+        {254, Bytes({0xFE})},
+        {255, Bytes({0xFF, 0xFF, 0x00})},
+        {0xFFFD, Bytes({0xFF, 0xFD, 0xFF})},
+        {0xFFFE, Bytes({0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0x00, 0x00})},
+        {0x10000, Bytes({0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x01, 0x00})},
+    };
+    for (const Case& c : cases) {
+        const Lines lines = {std::string(c.length, 'a')};
+        const std::string bytes = treefile::EncodeLines(lines);
+        EXPECT_EQ(bytes, Bytes({1, 0}) + c.prefix + lines[0]) << c.length;
+        Lines decoded;
+        EXPECT_TRUE(treefile::DecodeLines(bytes, decoded));
+        EXPECT_EQ(decoded, lines) << c.length;
+    }
+}
+
+TEST(TreeFileTest, CountEscapesFromTwoBytesAtFFFF) {
+    for (size_t count : {size_t{0xFFFE}, size_t{0xFFFF}}) {
+        const Lines lines(count, "x");
+        const std::string bytes = treefile::EncodeLines(lines);
+        const std::string head =
+            count == 0xFFFE ? Bytes({0xFE, 0xFF, 1}) : Bytes({0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 1});
+        EXPECT_EQ(bytes.substr(0, head.size()), head);
+        Lines decoded;
+        EXPECT_TRUE(treefile::DecodeLines(bytes, decoded));
+        EXPECT_EQ(decoded.size(), count);
+    }
+}
+
+TEST(TreeFileTest, WideLinesAreConvertedToTheLocale) {
+    if (!std::setlocale(LC_ALL, "C.UTF-8"))
+        GTEST_SKIP() << "no UTF-8 locale";
+    // "Aé", a character outside the basic plane as a surrogate pair, and a lone surrogate.
+    const std::string bytes = Bytes({1,    0,    0xFF, 0xFE, 0xFF, 5,    'A', 0,   0xE9, 0,
+                                     0x3D, 0xD8, 0x00, 0xDE, 0x00, 0xDC, 'r', 'e', 's',  't'});
+    Lines lines;
+    EXPECT_TRUE(treefile::DecodeLines(bytes, lines));
+    EXPECT_EQ(lines, Lines{"A\xC3\xA9\xF0\x9F\x98\x80?"});
+    std::setlocale(LC_ALL, "C");
+}
+
+TEST(TreeFileTest, EveryTruncationFailsAndLeavesTheListAlone) {
+    const std::string bytes = treefile::EncodeLines({"first", std::string(300, 'b'), ""});
+    const std::string wide = Bytes({1, 0, 0xFF, 0xFE, 0xFF, 2, 'A', 0, 'B', 0});
+    for (const std::string& whole : {bytes, wide}) {
+        for (size_t cut = 0; cut < whole.size(); ++cut) {
+            Lines lines = {"kept"};
+            EXPECT_FALSE(treefile::DecodeLines(whole.substr(0, cut), lines)) << cut;
+            EXPECT_EQ(lines, Lines{"kept"});
+        }
+    }
+}
+
+struct MessageRecorder : TreeMessageSink {
+    std::vector<std::string> texts;
+    std::string caption;
+    MessageIcon icon = MessageIcon::None;
+    void ShowTreeMessage(const std::string& text, const std::string& c, MessageIcon i) override {
+        texts.push_back(text);
+        caption = c;
+        icon = i;
+    }
+};
+
+class TreeFilePersistenceTest : public TempHomeTest {
+protected:
+    static void Fill(CItemTree& tree) {
+        Build(tree, {{"News", 1},
+                     {"News|Item", 1, "http://host/a"},
+                     {"News|Read", 0, ""},
+                     {"Saved", 0},
+                     {"Saved|Kept", 0, std::string(300, 'k').c_str()},
+                     {"Saved|Bare", 2}});
+    }
+    MessageRecorder messages;
+};
+
+TEST_F(TreeFilePersistenceTest, SaveAndLoadRoundTripByteForByte) {
+    Lines written;
+    {
+        CItemTree tree;
+        tree.SetFileName("Sentinex.dat");
+        Fill(tree);
+        tree.WriteItemLines(written, TVI_ROOT);
+        tree.OnDestroy();
+    }
+    const std::string saved = ReadFile("Sentinex.dat");
+    EXPECT_EQ(saved, treefile::EncodeLines(written));
+
+    CItemTree loaded;
+    loaded.SetFileName("Sentinex.dat");
+    loaded.OnAttach();
+    Lines reread;
+    loaded.WriteItemLines(reread, TVI_ROOT);
+    EXPECT_EQ(reread, written);
+    loaded.OnDestroy();
+    EXPECT_EQ(ReadFile("Sentinex.dat"), saved);
+    EXPECT_EQ(std::distance(fs::directory_iterator(Home()), fs::directory_iterator()), 2);
+}
+
+TEST_F(TreeFilePersistenceTest, MissingTruncatedOrUnnamedFileLoadsNothingQuietly) {
+    CItemTree source;
+    Fill(source);
+    Lines lines;
+    source.WriteItemLines(lines, TVI_ROOT);
+    const std::string bytes = treefile::EncodeLines(lines);
+    WriteFile("Sentinex.dat", bytes.substr(0, bytes.size() - 3));
+
+    for (const char* name : {"Sentinex.dat", "Missing.dat", ""}) {
+        CItemTree tree;
+        tree.SetMessageSink(&messages);
+        tree.SetFileName(name);
+        tree.OnAttach();
+        EXPECT_EQ(tree.GetCount(), 0) << name;
+    }
+    EXPECT_TRUE(messages.texts.empty());
+}
+
+TEST_F(TreeFilePersistenceTest, FailedSaveKeepsTheOldFileAndNamesFileAndReason) {
+    WriteFile("Sentinex.dat", "old tree");
+    CItemTree tree;
+    tree.SetMessageSink(&messages);
+    tree.SetFileName("Sentinex.dat");
+    Fill(tree);
+    for (int i = 0; i < 200; ++i)
+        tree.InsertItem("filler", 1, 1);
+
+    // A file size limit makes the write fail part-way, as a full disk would.
+    rlimit previous{};
+    getrlimit(RLIMIT_FSIZE, &previous);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = previous;
+    limit.rlim_cur = 64;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    tree.OnDestroy();
+    setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_EQ(ReadFile("Sentinex.dat"), "old tree");
+    EXPECT_EQ(std::distance(fs::directory_iterator(Home()), fs::directory_iterator()), 2);
+    ASSERT_EQ(messages.texts.size(), 1u);
+    EXPECT_NE(messages.texts[0].find((Home() / "Sentinex.dat").string()), std::string::npos);
+    EXPECT_NE(messages.texts[0].find("File too large"), std::string::npos) << messages.texts[0];
+    EXPECT_EQ(messages.caption, ApplicationName());
+    EXPECT_EQ(messages.icon, MessageIcon::Warning);
+}
+
+TEST_F(TreeFilePersistenceTest, SaveIntoAMissingFolderSaysSo) {
+    CItemTree tree;
+    tree.SetMessageSink(&messages);
+    tree.SetFileName("gone/Sentinex.dat");
+    tree.OnDestroy();
+    ASSERT_EQ(messages.texts.size(), 1u);
+    EXPECT_EQ(messages.texts[0],
+              "The folder of " + (Home() / "gone/Sentinex.dat").string() + " was not found.");
+}
+
+}  // namespace

@@ -1,0 +1,241 @@
+#include "tree/TreeFile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <cwchar>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "tree/ItemTree.h"
+
+namespace treefile {
+namespace {
+
+constexpr uint16_t kWideMarker = 0xFFFE;
+
+void PutLe(std::string& out, uint64_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+void PutLength(std::string& out, size_t n) {
+    if (n < 0xFF) {
+        PutLe(out, n, 1);
+    } else if (n < kWideMarker) {
+        PutLe(out, 0xFF, 1);
+        PutLe(out, n, 2);
+    } else {
+        PutLe(out, 0xFFFFFF, 3);
+        PutLe(out, n, 4);
+    }
+}
+
+class Reader {
+public:
+    explicit Reader(std::string_view bytes) : m_bytes(bytes) {}
+
+    bool Get(int bytes, uint32_t& value) {
+        if (m_bytes.size() - m_pos < static_cast<size_t>(bytes))
+            return false;
+        value = 0;
+        for (int i = 0; i < bytes; ++i)
+            value |= static_cast<uint32_t>(static_cast<unsigned char>(m_bytes[m_pos++])) << (8 * i);
+        return true;
+    }
+
+    // A length prefix; `wide` tells whether the wide-character marker came first.
+    bool Length(uint32_t& n, bool& wide) {
+        wide = false;
+        if (!Get(1, n))
+            return false;
+        if (n < 0xFF)
+            return true;
+        if (!Get(2, n))
+            return false;
+        if (n == kWideMarker) {
+            bool again = false;
+            if (!Length(n, again) || again)
+                return false;
+            wide = true;
+            return true;
+        }
+        return n < 0xFFFF || Get(4, n);
+    }
+
+    bool Bytes(size_t n, std::string_view& out) {
+        if (m_bytes.size() - m_pos < n)
+            return false;
+        out = m_bytes.substr(m_pos, n);
+        m_pos += n;
+        return true;
+    }
+
+private:
+    std::string_view m_bytes;
+    size_t m_pos = 0;
+};
+
+// UTF-16 little-endian to the locale's character set; characters it cannot hold, and lone
+// surrogates, become "?".
+std::string FromUtf16(std::string_view bytes) {
+    std::string out;
+    char buffer[MB_LEN_MAX];
+    auto unit = [&](size_t i) {
+        return static_cast<uint32_t>(static_cast<unsigned char>(bytes[2 * i])) |
+               static_cast<uint32_t>(static_cast<unsigned char>(bytes[2 * i + 1])) << 8;
+    };
+    const size_t units = bytes.size() / 2;
+    for (size_t i = 0; i < units; ++i) {
+        uint32_t code = unit(i);
+        if (code >= 0xD800 && code < 0xDC00 && i + 1 < units && unit(i + 1) >= 0xDC00 &&
+            unit(i + 1) < 0xE000) {
+            code = 0x10000 + ((code - 0xD800) << 10) + (unit(++i) - 0xDC00);
+        } else if (code >= 0xD800 && code < 0xE000) {
+            out.push_back('?');
+            continue;
+        }
+        std::mbstate_t state{};
+        const size_t written = std::wcrtomb(buffer, static_cast<wchar_t>(code), &state);
+        if (written == static_cast<size_t>(-1))
+            out.push_back('?');
+        else
+            out.append(buffer, written);
+    }
+    return out;
+}
+
+std::string FileErrorText(const std::string& fileName, int error) {
+    std::error_code ignored;
+    const std::string name = std::filesystem::absolute(fileName, ignored).string();
+    switch (error) {
+        case EACCES:
+        case EPERM:
+        case EROFS:
+            return "Access to " + name + " was denied.";
+        case ENOSPC:
+        case EDQUOT:
+            return "There is not enough space on the disk to write " + name + ".";
+        case ENOENT:
+        case ENOTDIR:
+            return "The folder of " + name + " was not found.";
+        default:
+            return "An unexpected error occurred while writing " + name + ": " +
+                   std::strerror(error) + ".";
+    }
+}
+
+bool WriteAll(int fd, const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string EncodeLines(const std::vector<std::string>& lines) {
+    std::string out;
+    if (lines.size() < 0xFFFF) {
+        PutLe(out, lines.size(), 2);
+    } else {
+        PutLe(out, 0xFFFF, 2);
+        PutLe(out, lines.size(), 4);
+    }
+    for (const std::string& line : lines) {
+        PutLength(out, line.size());
+        out += line;
+    }
+    return out;
+}
+
+bool DecodeLines(std::string_view bytes, std::vector<std::string>& lines) {
+    Reader reader(bytes);
+    uint32_t count = 0;
+    if (!reader.Get(2, count) || (count == 0xFFFF && !reader.Get(4, count)))
+        return false;
+    std::vector<std::string> read;
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t n = 0;
+        bool wide = false;
+        std::string_view text;
+        if (!reader.Length(n, wide) || !reader.Bytes(wide ? 2 * static_cast<size_t>(n) : n, text))
+            return false;
+        read.push_back(wide ? FromUtf16(text) : std::string(text));
+    }
+    lines = std::move(read);
+    return true;
+}
+
+bool LoadLines(const std::string& fileName, std::vector<std::string>& lines) {
+    std::ifstream in(fileName, std::ios::binary);
+    if (!in)
+        return false;
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return !in.bad() && DecodeLines(bytes, lines);
+}
+
+bool SaveLines(const std::string& fileName, const std::vector<std::string>& lines,
+               std::string& error) {
+    for (const std::string& line : lines) {
+        if (line.size() > UINT32_MAX) {
+            error = FileErrorText(fileName, EFBIG);
+            return false;
+        }
+    }
+    const std::string bytes = EncodeLines(lines);
+    std::string temporary = fileName + ".XXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0) {
+        error = FileErrorText(fileName, errno);
+        return false;
+    }
+    bool written = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    int failure = written ? 0 : errno;
+    if (::close(fd) != 0 && written) {
+        written = false;
+        failure = errno;
+    }
+    if (written && ::rename(temporary.c_str(), fileName.c_str()) != 0) {
+        written = false;
+        failure = errno;
+    }
+    if (!written) {
+        ::unlink(temporary.c_str());
+        error = FileErrorText(fileName, failure);
+    }
+    return written;
+}
+
+}  // namespace treefile
+
+void CItemTree::OnAttach() {
+    std::vector<std::string> lines;
+    if (m_strFileName.empty() || !treefile::LoadLines(m_strFileName, lines))
+        return;
+    ReadItemLines(lines);
+}
+
+void CItemTree::OnDestroy() {
+    if (m_strFileName.empty())
+        return;
+    std::vector<std::string> lines;
+    WriteItemLines(lines, TVI_ROOT);
+    std::string error;
+    if (!treefile::SaveLines(m_strFileName, lines, error))
+        ShowMessage(error, MessageIcon::Warning);
+}

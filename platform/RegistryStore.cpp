@@ -1,0 +1,336 @@
+#include "platform/RegistryStore.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <mutex>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace registry {
+namespace {
+
+// What identifies one version of the hive file: every write renames a new inode into place.
+struct Stamp {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+
+    bool operator==(const Stamp& o) const {
+        return exists == o.exists && device == o.device && inode == o.inode && size == o.size &&
+               modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec;
+    }
+};
+
+Stamp StampOf(const struct stat& info) {
+    return {true, info.st_dev, info.st_ino, info.st_size, info.st_mtim};
+}
+
+enum class Status { Ok, Unreadable, Broken };
+
+struct Snapshot {
+    Status status = Status::Ok;
+    Stamp stamp;
+    std::shared_ptr<const RegistryHive> hive = std::make_shared<RegistryHive>();
+    std::string error;
+};
+
+void Report(const std::string& message) {
+    std::fprintf(stderr, "registry: %s\n", message.c_str());
+}
+
+std::string ErrorText(int error) {
+    return std::strerror(error);
+}
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd = -1) : m_fd(fd) {}
+    ~FileDescriptor() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int Get() const { return m_fd; }
+    int Release() { return std::exchange(m_fd, -1); }
+
+private:
+    int m_fd;
+};
+
+Snapshot ReadFile(const fs::path& path) {
+    Snapshot snapshot;
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat info {};
+    if (fd.Get() < 0 || ::fstat(fd.Get(), &info) != 0) {
+        if (errno != ENOENT) {
+            snapshot.status = Status::Unreadable;
+            snapshot.error = ErrorText(errno);
+        }
+        return snapshot;
+    }
+    snapshot.stamp = StampOf(info);
+    std::string text;
+    char buffer[65536];
+    while (true) {
+        const ssize_t got = ::read(fd.Get(), buffer, sizeof buffer);
+        if (got == 0)
+            break;
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            snapshot.status = Status::Unreadable;
+            snapshot.error = ErrorText(errno);
+            return snapshot;
+        }
+        text.append(buffer, static_cast<size_t>(got));
+    }
+    auto hive = RegistryHive::Parse(text, &snapshot.error);
+    if (!hive) {
+        snapshot.status = Status::Broken;
+        return snapshot;
+    }
+    snapshot.hive = std::make_shared<RegistryHive>(std::move(*hive));
+    return snapshot;
+}
+
+// The advisory lock that serialises writers of every process.
+class WriterLock {
+public:
+    explicit WriterLock(const fs::path& hive) {
+        std::error_code error;
+        fs::create_directories(hive.parent_path(), error);
+        const fs::path path = hive.string() + ".lock";
+        m_fd = FileDescriptor(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)).Release();
+        int result = -1;
+        while (m_fd >= 0 && (result = ::flock(m_fd, LOCK_EX)) != 0 && errno == EINTR) {
+        }
+        if (result != 0)
+            Report("cannot lock " + path.string() + ": " + ErrorText(errno));
+        m_locked = result == 0;
+    }
+    ~WriterLock() {
+        if (m_fd >= 0)
+            ::close(m_fd);  // closing releases the lock
+    }
+    WriterLock(const WriterLock&) = delete;
+    WriterLock& operator=(const WriterLock&) = delete;
+    bool Locked() const { return m_locked; }
+
+private:
+    int m_fd = -1;
+    bool m_locked = false;
+};
+
+// Moves a hive that cannot be parsed out of the way, keeping its bytes for the user.
+void SetAside(const fs::path& path, const std::string& reason) {
+    char date[32];
+    const std::time_t now = std::time(nullptr);
+    std::strftime(date, sizeof date, "%Y%m%d-%H%M%S", std::localtime(&now));
+    std::string aside = path.string() + ".broken-" + date;
+    struct stat info {};
+    for (int n = 2; ::lstat(aside.c_str(), &info) == 0; ++n)
+        aside = path.string() + ".broken-" + date + "-" + std::to_string(n);
+    if (::rename(path.c_str(), aside.c_str()) != 0) {
+        Report("cannot read " + path.string() + " (" + reason +
+               ") nor move it aside: " + ErrorText(errno) + "; the settings are not changed");
+        return;
+    }
+    Report("cannot read " + path.string() + " (" + reason + "); kept it as " + aside +
+           " and started from empty settings");
+}
+
+// Reads the hive with the writer lock held, setting aside a file that cannot be parsed.
+Snapshot ReadLocked(const fs::path& path) {
+    Snapshot snapshot = ReadFile(path);
+    if (snapshot.status == Status::Broken) {
+        SetAside(path, snapshot.error);
+        snapshot = ReadFile(path);
+    }
+    if (snapshot.status == Status::Unreadable)
+        Report("cannot read " + path.string() + ": " + snapshot.error);
+    return snapshot;
+}
+
+bool WriteAll(int fd, const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0)
+            return false;
+        done += static_cast<size_t>(wrote);
+    }
+    return true;
+}
+
+struct State {
+    std::recursive_mutex mutex;
+    // The last file read or written by this process.
+    fs::path cachedPath;
+    Stamp cachedStamp;
+    std::shared_ptr<const RegistryHive> cachedHive;
+    // The open batch, if any.
+    int batchDepth = 0;
+    fs::path batchPath;
+    std::unique_ptr<WriterLock> batchLock;
+    std::shared_ptr<RegistryHive> batchHive;  // null when the batch could not read the hive
+    bool batchDirty = false;
+};
+
+State& Shared() {
+    static State state;
+    return state;
+}
+
+void Remember(State& state, const fs::path& path, const Snapshot& snapshot) {
+    state.cachedPath = path;
+    state.cachedStamp = snapshot.stamp;
+    state.cachedHive = snapshot.hive;
+}
+
+// Writes the hive to the temporary file, flushes it and renames it over the hive; the lock
+// must be held. On failure the previous hive stays as it was.
+bool WriteLocked(State& state, const fs::path& path, std::shared_ptr<const RegistryHive> hive) {
+    const fs::path temporary = path.string() + ".tmp";
+    FileDescriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+    struct stat info {};
+    const bool written = fd.Get() >= 0 && WriteAll(fd.Get(), hive->Serialize()) &&
+                         ::fsync(fd.Get()) == 0 && ::fstat(fd.Get(), &info) == 0 &&
+                         ::close(fd.Release()) == 0 &&
+                         ::rename(temporary.c_str(), path.c_str()) == 0;
+    if (!written) {
+        Report("cannot write " + path.string() + ": " + ErrorText(errno) +
+               "; the previous settings are kept");
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    FileDescriptor directory(
+        ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (directory.Get() >= 0)
+        ::fsync(directory.Get());
+    Snapshot stored;
+    stored.stamp = StampOf(info);
+    stored.hive = std::move(hive);
+    Remember(state, path, stored);
+    return true;
+}
+
+}  // namespace
+
+fs::path HivePath() {
+    fs::path base;
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    if (config && config[0] == '/') {
+        base = config;
+    } else {
+        const char* home = std::getenv("HOME");
+        const passwd* user = home ? nullptr : ::getpwuid(::getuid());
+        base = fs::path(home ? home : user ? user->pw_dir : ".") / ".config";
+    }
+    return base / "Corvane.Net" / "registry.reg";
+}
+
+std::shared_ptr<const RegistryHive> ReadHive() {
+    State& state = Shared();
+    std::lock_guard<std::recursive_mutex> guard(state.mutex);
+    if (state.batchHive)
+        return state.batchHive;
+    const fs::path path = HivePath();
+    struct stat info {};
+    const Stamp stamp = ::stat(path.c_str(), &info) == 0 ? StampOf(info) : Stamp{};
+    if (state.cachedHive && state.cachedPath == path && state.cachedStamp == stamp)
+        return state.cachedHive;
+    Snapshot snapshot = ReadFile(path);
+    if (snapshot.status == Status::Broken) {
+        WriterLock lock(path);
+        if (lock.Locked())
+            snapshot = ReadLocked(path);
+    }
+    if (snapshot.status == Status::Unreadable)
+        Report("cannot read " + path.string() + ": " + snapshot.error);
+    if (snapshot.status != Status::Ok)
+        return std::make_shared<RegistryHive>();
+    Remember(state, path, snapshot);
+    return snapshot.hive;
+}
+
+bool UpdateHive(const std::function<void(RegistryHive&)>& change) {
+    State& state = Shared();
+    std::lock_guard<std::recursive_mutex> guard(state.mutex);
+    if (state.batchDepth > 0) {
+        if (!state.batchHive)
+            return false;
+        // Copy on write: a reader may still hold the previous version.
+        if (state.batchHive.use_count() > 1)
+            state.batchHive = std::make_shared<RegistryHive>(*state.batchHive);
+        change(*state.batchHive);
+        state.batchDirty = true;
+        return true;
+    }
+    const fs::path path = HivePath();
+    WriterLock lock(path);
+    if (!lock.Locked())
+        return false;
+    const Snapshot current = ReadLocked(path);
+    if (current.status != Status::Ok)
+        return false;
+    auto hive = std::make_shared<RegistryHive>(*current.hive);
+    change(*hive);
+    return WriteLocked(state, path, std::move(hive));
+}
+
+HiveBatch::HiveBatch() {
+    State& state = Shared();
+    std::lock_guard<std::recursive_mutex> guard(state.mutex);
+    if (state.batchDepth++ > 0)
+        return;
+    state.batchPath = HivePath();
+    state.batchLock = std::make_unique<WriterLock>(state.batchPath);
+    if (!state.batchLock->Locked())
+        return;
+    const Snapshot current = ReadLocked(state.batchPath);
+    if (current.status == Status::Ok)
+        state.batchHive = std::make_shared<RegistryHive>(*current.hive);
+}
+
+bool HiveBatch::Commit() {
+    State& state = Shared();
+    std::lock_guard<std::recursive_mutex> guard(state.mutex);
+    if (state.batchDepth > 1)
+        return true;
+    if (!state.batchHive)
+        return false;
+    if (!state.batchDirty)
+        return true;
+    state.batchDirty = false;
+    return WriteLocked(state, state.batchPath, state.batchHive);
+}
+
+HiveBatch::~HiveBatch() {
+    State& state = Shared();
+    std::lock_guard<std::recursive_mutex> guard(state.mutex);
+    if (state.batchDepth > 1) {
+        --state.batchDepth;
+        return;
+    }
+    Commit();
+    state.batchDepth = 0;
+    state.batchHive.reset();
+    state.batchLock.reset();
+}
+
+}  // namespace registry

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstddef>
+#include <mutex>
+#include <string>
+
+#include "platform/InternetSession.h"
+
+// Bounds that keep a dead or hostile server from freezing the program or exhausting memory.
+// Each breach raises DownloadError like any other failed download.
+struct DownloadLimits {
+    long connectTimeoutSeconds = 30;       // to establish the connection
+    long stallSeconds = 60;                // without a single byte arriving
+    std::size_t maxBodyBytes = 64u << 20;  // 64 MiB; applies to local files as well
+    long maxRedirects = 10;
+};
+
+// The real internet session over libcurl. One easy handle is reused for every download, so
+// connections to the same server are kept alive between documents; a mutex makes the session
+// safe to share between threads. "file:" addresses are read here, not by curl, because curl
+// does no line-end translation and cannot name a file relative to the current directory.
+class CurlSession : public InternetSession {
+public:
+    explicit CurlSession(DownloadLimits limits = {});
+    ~CurlSession() override;
+    CurlSession(const CurlSession&) = delete;
+    CurlSession& operator=(const CurlSession&) = delete;
+
+    std::string Get(const std::string& url) override;
+
+private:
+    std::string Download(const std::string& url);
+    std::string ReadLocalFile(const std::string& url) const;
+
+    DownloadLimits m_limits;
+    void* m_curl = nullptr;  // the curl easy handle
+    std::string m_errorBuffer;
+    std::mutex m_mutex;
+};

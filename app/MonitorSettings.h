@@ -1,0 +1,43 @@
+#pragma once
+
+#include <string>
+
+#include "platform/Rect.h"
+
+// The main window's preferences and geometry, kept in the "Settings" section of the profile
+// (Profile.h) and moved between memory and the store only by PersistSettings. The main
+// window's controller derives from this class and supplies the window geometry through the
+// two hooks.
+class CMonitorSettings {
+public:
+    static constexpr char kSection[] = "Settings";
+
+    CMonitorSettings() = default;
+    virtual ~CMonitorSettings() = default;
+
+    // false: loads every key into its member (missing keys give the defaults below).
+    // true: writes every key from its member in one replacement of the store; the window
+    // rectangle is taken from the window first, unless the window is iconic.
+    void PersistSettings(bool bSave);
+
+protected:
+    // Whether the system has minimized (iconified) the window.
+    virtual bool IsWindowIconic() const = 0;
+    // The window's outer rectangle in screen coordinates.
+    virtual Rect GetWindowRectangle() const = 0;
+
+public:
+    bool m_bMinimized = false;  // hidden in the tray when last saved
+    int m_bAlertFlash = 1;      // stored numbers are kept as they are, not made 0/1
+    int m_bAlertSound = 1;
+    bool m_bRefreshOnStartUp = true;  // written as 0/1
+    int m_nRefreshMinutes = 60;       // 0: no automatic refresh
+    Rect m_rcWindow;                  // saved only when left and right differ
+    Rect m_rcRestore;                 // the rectangle from before the window's own maximize
+    bool m_bMaximized = false;
+    int m_nSplitterX = 0;  // 0: not set
+    std::string m_strDefault = "SnxWelcome.html";
+    std::string m_strBanner;
+    std::string m_strSavedDefault;
+    std::string m_strAlertFolder;
+};

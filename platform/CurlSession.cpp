@@ -14,7 +14,7 @@ namespace {
 
 // Schemes handed to curl, for the first request and for redirects alike. Local files are read
 // by the session itself, so a server can never redirect a download onto the user's disk.
-constexpr const char* kNetworkSchemes = "http,https,ftp,ftps";
+constexpr const char* kNetworkSchemes = "http,https";
 
 void InitCurlOnce() {
     static const CURLcode result = curl_global_init(CURL_GLOBAL_DEFAULT);

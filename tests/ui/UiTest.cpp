@@ -1,0 +1,57 @@
+#include "UiTest.h"
+
+#include <QImage>
+
+#include "ui/CTrackingOverlay.h"
+
+void UiTest::SetUp() {
+    m_host = std::make_unique<QWidget>(nullptr, Qt::FramelessWindowHint);
+    QPalette pal = m_host->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    m_host->setPalette(pal);
+}
+
+void UiTest::ShowHost(const QRect& geometry) {
+    m_host->setGeometry(geometry);
+    m_host->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_host.get()));
+    ASSERT_TRUE(WaitFor([&] { return m_host->frameGeometry().topLeft() == geometry.topLeft(); }));
+}
+
+std::vector<QWidget*> UiTest::VisibleOverlays() {
+    std::vector<QWidget*> overlays;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (dynamic_cast<CTrackingOverlay*>(window) != nullptr && window->isVisible()) {
+            overlays.push_back(window);
+        }
+    }
+    return overlays;
+}
+
+bool UiTest::WaitFor(const std::function<bool()>& done) {
+    return QTest::qWaitFor(done, 1000);
+}
+
+::testing::AssertionResult OpaquePixelsMatch(const QImage& shown, const QImage& bitmap) {
+    const QImage a = shown.convertToFormat(QImage::Format_ARGB32);
+    const QImage b = bitmap.convertToFormat(QImage::Format_ARGB32);
+    if (a.size() != b.size()) {
+        return ::testing::AssertionFailure() << "sizes differ";
+    }
+    int opaque = 0;
+    for (int y = 0; y < b.height(); ++y) {
+        for (int x = 0; x < b.width(); ++x) {
+            if (qAlpha(b.pixel(x, y)) != 255) {
+                continue;
+            }
+            ++opaque;
+            if (a.pixel(x, y) != b.pixel(x, y)) {
+                return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") differs";
+            }
+        }
+    }
+    if (opaque == 0) {
+        return ::testing::AssertionFailure() << "the bitmap has no opaque pixel";
+    }
+    return ::testing::AssertionSuccess();
+}

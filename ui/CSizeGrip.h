@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QPoint>
+#include <QWidget>
+#include <memory>
+
+#include "ui/ControlGeometry.h"
+
+class CTrackingOverlay;
+
+// The corner grip that resizes the window it sits in (its parent, which must be that window).
+// While the left button is held a rounded outline shows the size the window would get; the
+// window takes that size when the button is released. The pointer is never let further up or
+// left than the minimum point, and the window never gets smaller than the minimum track size
+// (100 x 100, or the window's own minimum size when that is larger) plus the frame allowance.
+// The grip paints nothing itself: the window's own painting shows through.
+class CSizeGrip : public QWidget {
+    Q_OBJECT
+public:
+    explicit CSizeGrip(QWidget* parent, const QSize& size = QSize(16, 16));
+    ~CSizeGrip() override;
+
+    // The lowest pointer position during a drag, in the window's client coordinates.
+    void SetMinPoint(int x, int y);
+    bool IsTracking() const { return m_bTracking; }
+
+    // Puts the grip's bottom-right corner on the window's client bottom-right corner.
+    void DockToCorner();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    // The pointer in screen coordinates, raised to the minimum point.
+    QPoint ClampPointer(const QPoint& globalPos) const;
+    geo::Size MinTrackSize() const;
+    geo::Size TrackSize(const QPoint& screenPointer) const;
+
+    geo::Point m_ptGrab;
+    geo::Point m_ptMin;
+    bool m_bTracking = false;
+    std::unique_ptr<CTrackingOverlay> m_pOutline;
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QPixmap>
+#include <QWidget>
+
+// The picture shown in the middle of the screen while the first download blocks the program at
+// start-up: the splash bitmap in a frameless window of exactly its size. At most one exists; it
+// deletes itself when it is closed.
+class CSplashWnd : public QWidget {
+    Q_OBJECT
+public:
+    // Whether ShowSplash shows anything; off until enabled.
+    static void EnableSplash(bool bEnable);
+
+    // Creates, centres and paints the splash (over `pParent`'s window, or the screen when
+    // null), unless splashes are off or one is already shown. The picture is on the screen
+    // when this returns, so the caller may block the thread afterwards.
+    static void ShowSplash(QWidget* pParent);
+
+    // Closes the splash, if any, and repaints the program's windows at once.
+    static void HideSplash();
+
+    ~CSplashWnd() override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    CSplashWnd(const QPixmap& bitmap, QWidget* pParent);
+    void CenterWindow(const QWidget* pParent);
+    void PaintNow();
+
+    QPixmap m_bitmap;
+};

@@ -1,7 +1,12 @@
 #pragma once
 
+#include <string>
+
 #include "content/TagNode.h"
 #include "content/WebDocument.h"
+
+class CItemTree;
+class TreeItem;
 
 // A downloaded document in the server's tag grammar, parsed into a tree of CTagNode elements
 // after each download. The grammar is deliberately not XML: no attributes, entities,
@@ -17,6 +22,20 @@ public:
 
     // The number of all elements below node (below the root when null), node not counted.
     int CountNodes(const CTagNode* node = nullptr) const;
+
+    // Item list insertion (ItemListInsertion.cpp): turns a parsed item list into items below
+    // parent, each with the image pair m_nImage / m_nSelectedImage.
+    // Pairs of a nameKey and a urlKey element among the children of one element become items;
+    // elements with children of their own put their items below the item made last.
+    void InsertItems(CItemTree& tree, const std::string& nameKey, const std::string& urlKey,
+                     TreeItem* parent) const;
+    // The children of the first top-level element are records, filed into group folders named
+    // by their groupBy field and shown through the template. False when the document has no
+    // element at all.
+    bool InsertGroupedItems(CItemTree& tree, const std::string& itemRoot,
+                            const std::string& itemName, const std::string& groupBy,
+                            const std::string& defaultData, const std::string& templateText,
+                            TreeItem* parent);
 
     int m_nImage = -1;          // image of every tree item this document inserts; -1 = none
     int m_nSelectedImage = -1;  // selected image of the same items

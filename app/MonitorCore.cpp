@@ -1,0 +1,209 @@
+#include "app/MonitorCore.h"
+
+#include <exception>
+#include <filesystem>
+
+#include "app/CommandLine.h"
+#include "app/PersistentCheckList.h"
+#include "platform/ApplicationName.h"
+#include "platform/Sound.h"
+#include "platform/Text.h"
+#include "tree/TreeEditRules.h"
+
+namespace {
+
+constexpr char kWelcomePage[] = "SnxWelcome.html";
+constexpr char kTreeFile[] = "Sentinex.dat";
+constexpr char kAlertListSection[] = "AlertList";
+constexpr char kExcludeListSection[] = "ExcludeList";
+
+void LowerCaseAll(std::vector<std::string>& keywords) {
+    for (std::string& keyword : keywords)
+        keyword = text::ToLower(keyword);
+}
+
+// The current directory with a "/" at its end.
+std::string CurrentDirectoryWithSeparator() {
+    std::error_code error;
+    std::string directory = std::filesystem::current_path(error).string();
+    if (directory.empty() || directory.back() != '/')
+        directory += '/';
+    return directory;
+}
+
+}  // namespace
+
+// Hears the tree: a deleted item takes every handle to it along, and a new selection is shown.
+class CMonitorCore::TreeEvents : public ItemTreeListener {
+public:
+    explicit TreeEvents(CMonitorCore& core) : m_core(core) {}
+    void OnItemDeleted(HTREEITEM item) override { m_core.OnDeleteItemTree(item); }
+    void OnSelectionChanged(HTREEITEM /*item*/) override { m_core.OnSelChangedTree(); }
+
+private:
+    CMonitorCore& m_core;
+};
+
+CMonitorCore::CMonitorCore()
+    : m_strMessageFile(MessageFilePath(CurrentDirectoryWithSeparator())),
+      m_clock([] { return std::time(nullptr); }),
+      m_pTreeEvents(std::make_unique<TreeEvents>(*this)) {
+    m_tree.SetFileName(kTreeFile);
+    m_tree.AddListener(m_pTreeEvents.get());
+}
+
+CMonitorCore::~CMonitorCore() {
+    m_tree.RemoveListener(m_pTreeEvents.get());
+}
+
+void CMonitorCore::PlaySound() {
+    PlayAlertWave();
+}
+
+// --- Entry points ---------------------------------------------------------------------------
+
+template <typename Refresh>
+void CMonitorCore::RunRefresh(Refresh refresh) {
+    if (m_bRefreshing)
+        return;
+    m_bRefreshing = true;
+    try {
+        refresh();
+    } catch (const std::exception& error) {
+        m_bRefreshing = false;
+        ShowDownloadError(error.what());
+        return;
+    } catch (...) {
+        m_bRefreshing = false;
+        throw;
+    }
+    m_bRefreshing = false;
+}
+
+void CMonitorCore::ShowDownloadError(const char* what) {
+    const std::string text = what && *what ? what : "Internal application error.";
+    ShowMessageBox(text, ApplicationName(), MessageIcon::Error);
+}
+
+bool CMonitorCore::StartUpContents() {
+    bool bFetched = false;
+    RunRefresh([&] {
+        bFetched = UpdateContents();
+        if (!bFetched) {
+            m_strDefault = CurrentDirectoryWithSeparator() + kWelcomePage;
+            NavigateContent(m_strDefault);
+            return;
+        }
+        m_alertKeywords = GetCheckedItems(kAlertListSection);
+        LowerCaseAll(m_alertKeywords);
+        m_excludeKeywords = GetCheckedItems(kExcludeListSection);
+        LowerCaseAll(m_excludeKeywords);
+        const CTagNode* root = m_docContents.GetRoot();
+        if (!root->m_children.empty() && m_bRefreshOnStartUp) {
+            const CTagNode& page = *root->m_children.front();
+            page.GetChildText("Default", m_strDefault);
+            page.GetChildText("Banner", m_strBanner);
+            page.GetChildText("SavedDefault", m_strSavedDefault);
+        }
+        NavigateBanner(m_strBanner);
+        if (m_tree.GetChildCount(TVI_ROOT) > 0 && !m_bRefreshOnStartUp)
+            m_tree.SetDropFolder("Saved", true);
+        else
+            RefreshTree(false);
+    });
+    if (!bFetched)
+        return false;
+    m_tree.SetContextMenu(IDR_ITEM_POPUP, PrepareItemMenu);
+    if (!m_strDefault.empty())
+        NavigateContent(m_strDefault);
+    return true;
+}
+
+void CMonitorCore::OnUpdate() {
+    RunRefresh([this] {
+        if (UpdateContents())
+            RefreshTree(true);
+    });
+}
+
+void CMonitorCore::OnTimer(int nIdEvent) {
+    if (nIdEvent != m_nWindowTimerId)
+        return;
+    // A negative interval from a hand-edited store would refresh at every tick; it counts as
+    // no automatic refresh, like 0.
+    if (m_nRefreshMinutes > 0 && !m_bRefreshing) {
+        const std::time_t now = m_clock();
+        if (m_tLastRefresh == 0) {
+            m_tLastRefresh = now;
+        } else if (now - m_tLastRefresh >= static_cast<std::time_t>(m_nRefreshMinutes) * 60) {
+            OnUpdate();
+            m_tLastRefresh = now;
+        }
+    }
+    if (!IsWindowShown())
+        FlashTrayIcon();
+}
+
+void CMonitorCore::FlashTrayIcon() {
+    m_bAlertPending = m_tree.FindItemWithStatus(StatusAlert, TVI_ROOT) != nullptr;
+    if (!m_bAlertPending || !m_bAlertFlash)
+        return;
+    m_bTrayAlertIcon = !m_bTrayAlertIcon;
+    SetTrayIcon(m_bTrayAlertIcon);
+}
+
+void CMonitorCore::ApplySettings(const SettingsChoice& choice) {
+    m_bRefreshOnStartUp = choice.bRefreshOnStartUp;
+    m_bAlertSound = choice.bAlertSound;
+    m_nRefreshMinutes = choice.nRefreshMinutes;
+    m_bAlertFlash = choice.bAlertFlash;
+    LowerCaseAll(m_alertKeywords);
+    LowerCaseAll(m_excludeKeywords);
+    ClearAlertMarks();
+    MarkAlertItems();
+    if (!choice.bExclusionsChanged)
+        return;
+    RunRefresh([this] {
+        if (m_docContents.m_strText.empty())
+            UpdateContents();
+        RefreshTree(false);
+    });
+}
+
+void CMonitorCore::OnTest() {
+    ShowConnection(m_bTestToggle);
+    m_bTestToggle = !m_bTestToggle;
+}
+
+void CMonitorCore::DisableAlarms() {
+    m_bAlertFlash = 0;
+    m_bAlertSound = 0;
+    m_bSoundDue = false;
+}
+
+// --- Refresh start --------------------------------------------------------------------------
+
+bool CMonitorCore::UpdateContents() {
+    if (!m_bFirstFetchDone && !m_bRefreshOnStartUp) {
+        m_bFirstFetchDone = true;
+        if (static_cast<unsigned>(m_tree.GetCount()) > 4u)
+            return true;
+    }
+    if (!FetchContents())
+        return false;
+    const CTagNode* root = m_docContents.GetRoot();
+    if (root->m_children.empty())
+        return false;
+    const CTagNode& page = *root->m_children.front();
+    page.GetChildText("Default", m_strDefault);
+    page.GetChildText("Banner", m_strBanner);
+    page.GetChildText("SavedDefault", m_strSavedDefault);
+    return true;
+}
+
+HTREEITEM CMonitorCore::FindTopLevelItem(const std::string& name) const {
+    for (HTREEITEM item = m_tree.GetRootItem(); item; item = m_tree.GetNextSiblingItem(item))
+        if (text::EqualsNoCase(m_tree.GetItemText(item), name))
+            return item;
+    return nullptr;
+}

@@ -1,0 +1,169 @@
+#pragma once
+
+#include <ctime>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/MonitorSettings.h"
+#include "content/TagDocument.h"
+#include "tree/ItemTree.h"
+
+// The main window's controller without any toolkit: its content state, the refresh cycle
+// (redirector, contents page, tree rebuild, alert steps, version notice), the refresh schedule
+// of the window timer, the item display decisions and what the settings dialog leaves behind.
+// CMonitorDlg derives from it and implements the few hooks through which it reaches the
+// screen; tests implement them with recorders. Downloads go through InternetSession::Shared()
+// and the clock is injectable, so every path runs without the network and without waiting.
+//
+// Re-entrancy: downloads block, but message boxes run a nested event loop in which the window
+// timer keeps ticking. A refresh (UpdateContents and RefreshTree, from whichever entry point)
+// therefore never starts while another one runs: the entry points check IsRefreshing() and do
+// nothing while it is set.
+class CMonitorCore : public CMonitorSettings {
+public:
+    // The id the window asks for when it starts its 500 ms timer.
+    static constexpr int kWindowTimerId = 100;
+    static constexpr int kWindowTimerMilliseconds = 500;
+
+    using Clock = std::function<std::time_t()>;
+
+    CMonitorCore();
+    ~CMonitorCore() override;
+    CMonitorCore(const CMonitorCore&) = delete;
+    CMonitorCore& operator=(const CMonitorCore&) = delete;
+
+    // --- Hooks: how the core reaches the screen --------------------------------------------
+    // A modal message box with an OK button only; returns when the user has closed it.
+    virtual void ShowMessageBox(const std::string& text, const std::string& caption,
+                                MessageIcon icon) = 0;
+    // Shows the Online indicator for true, the Offline indicator for false.
+    virtual void ShowConnection(bool bOnline) = 0;
+    // Navigates the content pane or the banner pane to an address or a local file path.
+    virtual void NavigateContent(const std::string& target) = 0;
+    virtual void NavigateBanner(const std::string& target) = 0;
+    // Shows the normal (false) or the alert (true) image as the tray icon.
+    virtual void SetTrayIcon(bool bAlertIcon) = 0;
+    // Whether the main window is visible (false while it is hidden in the tray).
+    virtual bool IsWindowShown() const = 0;
+    // Plays the alert wave and returns once it has ended. By default through the platform's
+    // sound layer.
+    virtual void PlaySound();
+
+    // The clock of the refresh schedule; by default the C library's time().
+    void SetClock(Clock clock) { m_clock = std::move(clock); }
+
+    // --- Entry points: each one runs a refresh only when none is running -------------------
+    // The first refresh of the start-up, after the settings are loaded and the timer and the
+    // tray icon exist (the window shows its splash around it). False when the first download
+    // failed: the content pane then shows the welcome page in the current directory, and the
+    // keyword lists, the drop folder and the context menu are left for a later successful
+    // start. Otherwise the keyword lists are loaded, the banner pane is navigated, the tree is
+    // rebuilt or the saved one kept, the context menu installed and the start page shown.
+    bool StartUpContents();
+    // The Update button: download and rebuild with sound; the schedule is not touched.
+    void OnUpdate();
+    // The window timer: the refresh schedule, then the tray flashing while hidden.
+    void OnTimer(int nIdEvent);
+
+    // What the settings dialog hands back as it closes; the keyword arrays were replaced in
+    // place through pointers to m_alertKeywords and m_excludeKeywords.
+    struct SettingsChoice {
+        bool bRefreshOnStartUp = false;
+        int nRefreshMinutes = 0;
+        int bAlertSound = 0;
+        int bAlertFlash = 0;
+        bool bExclusionsChanged = false;
+    };
+    // Applies the dialog's values, lower-cases the keywords, renews the alert marks and, when
+    // the exclusions changed, rebuilds the tree (downloading first if nothing was ever
+    // downloaded).
+    void ApplySettings(const SettingsChoice& choice);
+
+    // The hidden Test button: alternates Offline, Online, Offline, ...
+    void OnTest();
+    // The tray menu's "Disable Alarms": no sound and no flashing until the settings dialog
+    // turns them on again.
+    void DisableAlarms();
+
+    bool IsRefreshing() const { return m_bRefreshing; }
+
+    // --- The refresh cycle ------------------------------------------------------------------
+    // Downloads the contents page (unless the first-run skip applies) and takes over its
+    // "Default", "Banner" and "SavedDefault" texts. True when the content model is usable.
+    bool UpdateContents();
+    // Downloads the redirector page and the contents page it names into m_docContents and
+    // shows the outcome on the indicators. True when the page holds at least two elements.
+    bool FetchContents();
+    // Rebuilds the tree from m_docContents; with bSound the alert sound may play at the end.
+    // False when there was nothing to build from or a format error stopped the rebuild.
+    // A DownloadError of an item list or template propagates; the "Saved" folder is back in
+    // the tree on every way out.
+    bool RefreshTree(bool bSound);
+
+    // --- Alert steps ------------------------------------------------------------------------
+    void RemoveExcludedItems();
+    void MarkAlertItems();
+    // Marks read every item that was read in the old tree (same path and data, ignoring case).
+    void RestoreReadState(const std::vector<std::string>& oldLines);
+    // True when some item is an alert; a new alert episode makes the sound due.
+    bool CheckAlerts();
+    // Plays the alert sound once per episode, when the sound is on.
+    void PlayAlertSound();
+    // Turns every alert item except the version notice back to unread, ancestors untouched.
+    void ClearAlertMarks();
+
+    // --- Item display -----------------------------------------------------------------------
+    // The tree's selection changed: show the selected item's page.
+    void OnSelChangedTree();
+    // An item is being deleted: forget every handle that refers to it. Its data goes with it.
+    void OnDeleteItemTree(HTREEITEM hItem);
+    // The content pane finished a download: the shown item is read.
+    void OnDownloadComplete();
+
+    // --- State ------------------------------------------------------------------------------
+    CItemTree m_tree;
+    CTagDocument m_docContents;    // the contents page, kept between refreshes
+    std::string m_strContentsUrl;  // the redirector page's address
+    std::string m_strRedirect;     // the redirector text; after a good cut, the page address
+    std::string m_strMessageFile;  // "Message.html" in the start directory
+    HTREEITEM m_hVersionItem = nullptr;
+    HTREEITEM m_hShownItem = nullptr;
+    std::vector<std::string> m_alertKeywords;    // checked entries, lower-cased
+    std::vector<std::string> m_excludeKeywords;  // checked entries, lower-cased
+    bool m_bAlertPending = false;                // some item is an alert; the tray icon may flash
+    bool m_bSoundDue = false;                    // an alert episode began and has not sounded yet
+    bool m_bPositioning = false;                 // the start-up is placing the window
+    int m_nWindowTimerId = kWindowTimerId;
+    // One per process in the window's life: the first-run skip has been decided, the time of
+    // the last scheduled refresh (0: the schedule has not started).
+    bool m_bFirstFetchDone = false;
+    std::time_t m_tLastRefresh = 0;
+    bool m_bTestToggle = false;
+    bool m_bTrayAlertIcon = false;  // the tray shows the alert image
+
+private:
+    class TreeEvents;
+
+    // Runs one refresh from an entry point unless one is running; a download error that
+    // leaves it is shown with its own text, as the toolkit's top-level handler would.
+    template <typename Refresh>
+    void RunRefresh(Refresh refresh);
+    void ShowDownloadError(const char* what);
+
+    // Rebuild steps (TreeRebuild.cpp).
+    // The message of the format error that stopped the build, empty when all went well.
+    std::string BuildRootFolders(const CTagNode& page);
+    std::string BuildRootFolder(const CTagNode& folder);
+    void PutSavedFolderBack(const std::vector<std::string>& savedLines, bool bSavedFound);
+    // Version notice (VersionCheck.cpp). False when a notice is due but the page lacks its
+    // name or its data.
+    bool AddVersionNotice(const CTagNode& page);
+    // The first top-level item with this name, ignoring case.
+    HTREEITEM FindTopLevelItem(const std::string& name) const;
+    void FlashTrayIcon();
+
+    Clock m_clock;
+    bool m_bRefreshing = false;
+    std::unique_ptr<TreeEvents> m_pTreeEvents;
+};

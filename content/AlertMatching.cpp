@@ -1,0 +1,106 @@
+// The alert steps after every rebuild: exclusion and alert keywords in the alert folder, the
+// read marks of the old tree, and the alert episode with its single sound.
+
+#include <string>
+#include <vector>
+
+#include "app/MonitorCore.h"
+#include "platform/Text.h"
+
+namespace {
+
+// Visits every item below `top` (TVI_ROOT: the whole tree), each one after its descendants,
+// siblings in order, without recursion. The visit may delete the item it is given.
+template <typename Visit>
+void ForEachChildrenFirst(const CItemTree& tree, HTREEITEM top, Visit visit) {
+    HTREEITEM item = tree.GetChildItem(top);
+    while (item) {
+        for (HTREEITEM child = tree.GetChildItem(item); child; child = tree.GetChildItem(item))
+            item = child;
+        for (;;) {
+            const HTREEITEM next = tree.GetNextSiblingItem(item);
+            const HTREEITEM parent = tree.GetParentItem(item);
+            visit(item);
+            if (next) {
+                item = next;
+                break;
+            }
+            if (!parent || parent == top)
+                return;
+            item = parent;
+        }
+    }
+}
+
+// The first keyword that occurs in the lower-cased name; null when none does. There is no
+// word boundary: "nt" occurs in "print spooler".
+const std::string* FindKeyword(const std::string& name, const std::vector<std::string>& keywords) {
+    const std::string lowered = text::ToLower(name);
+    for (const std::string& keyword : keywords)
+        if (lowered.find(keyword) != std::string::npos)
+            return &keyword;
+    return nullptr;
+}
+
+}  // namespace
+
+void CMonitorCore::RemoveExcludedItems() {
+    const HTREEITEM folder = FindTopLevelItem(m_strAlertFolder);
+    if (!folder || m_excludeKeywords.empty())
+        return;
+    ForEachChildrenFirst(m_tree, folder, [this](HTREEITEM item) {
+        if (!FindKeyword(m_tree.GetItemText(item), m_excludeKeywords))
+            return;
+        const HTREEITEM parent = m_tree.GetParentItem(item);
+        m_tree.DeleteItem(item);
+        // The parent's status follows the children it has left.
+        m_tree.SetItemStatus(parent, StatusRead, StatusRead, false, 0);
+    });
+}
+
+void CMonitorCore::MarkAlertItems() {
+    const HTREEITEM folder = FindTopLevelItem(m_strAlertFolder);
+    if (!folder || m_alertKeywords.empty())
+        return;
+    ForEachChildrenFirst(m_tree, folder, [this](HTREEITEM item) {
+        // A read item never becomes an alert; an alert item turns its unread children too.
+        if (m_tree.GetItemImage(item) > StatusRead &&
+            FindKeyword(m_tree.GetItemText(item), m_alertKeywords))
+            m_tree.SetItemStatus(item, StatusAlert, StatusAlert, true, StatusUnread);
+    });
+}
+
+void CMonitorCore::RestoreReadState(const std::vector<std::string>& oldLines) {
+    for (const std::string& line : oldLines) {
+        ItemLine old = CItemTree::ParseItemLine(line);
+        if (old.image != StatusRead)
+            continue;
+        old.path += '\t';
+        old.path += old.data;
+        if (const HTREEITEM item = m_tree.FindItemByKey(old.path, TVI_ROOT))
+            m_tree.SetItemStatus(item, StatusRead, StatusRead, false, 0);
+    }
+}
+
+bool CMonitorCore::CheckAlerts() {
+    if (!m_tree.FindItemWithStatus(StatusAlert, TVI_ROOT))
+        return false;
+    if (!m_bAlertPending)
+        m_bSoundDue = true;  // a new alert episode begins
+    m_bAlertPending = true;
+    return true;
+}
+
+void CMonitorCore::PlayAlertSound() {
+    if (!m_bAlertSound || !m_bSoundDue)
+        return;
+    m_bSoundDue = false;
+    PlaySound();
+}
+
+void CMonitorCore::ClearAlertMarks() {
+    ForEachChildrenFirst(m_tree, TVI_ROOT, [this](HTREEITEM item) {
+        if (item != m_hVersionItem && m_tree.GetItemImage(item) == StatusAlert)
+            m_tree.SetItemImage(item, StatusUnread, StatusUnread);
+    });
+}

@@ -1,0 +1,55 @@
+// Retrieval of the contents page: the redirector page names it after its "ContentsPage="
+// marker, up to the next "<".
+
+#include <string>
+
+#include "app/MonitorCore.h"
+#include "content/WebDocument.h"
+#include "platform/InternetSession.h"
+
+namespace {
+
+constexpr char kContentsMarker[] = "ContentsPage=";
+
+// Cuts the contents-page address out of the redirector text in place. False when the marker
+// or the "<" after it is missing.
+bool CutContentsAddress(std::string& redirect) {
+    const size_t marker = redirect.find(kContentsMarker);
+    if (marker == std::string::npos)
+        return false;
+    redirect.erase(0, marker + sizeof(kContentsMarker) - 1);
+    const size_t end = redirect.find('<');
+    if (end == std::string::npos)
+        return false;
+    redirect.erase(end);
+    return true;
+}
+
+}  // namespace
+
+bool CMonitorCore::FetchContents() {
+    const auto fail = [this](const char* message) {
+        if (message)
+            ShowMessageBox(message, "Error", MessageIcon::None);
+        ShowConnection(false);
+        return false;
+    };
+    try {
+        CWebDocument redirector;
+        redirector.Load(m_strContentsUrl);
+        m_strRedirect = redirector.m_strText;
+    } catch (const DownloadError&) {
+        return fail(nullptr);
+    }
+    if (!CutContentsAddress(m_strRedirect))
+        return fail("Contents Redirector Page is not correctly formatted.");
+    try {
+        m_docContents.Load(m_strRedirect);
+    } catch (const DownloadError&) {
+        return fail(nullptr);
+    }
+    if (m_docContents.CountNodes() < 2)
+        return fail("Contents Page is not correctly formatted.");
+    ShowConnection(true);
+    return true;
+}

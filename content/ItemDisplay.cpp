@@ -1,0 +1,78 @@
+// Showing the selected item's page in the content pane: an address directly, any other text
+// through the message page "Message.html". A finished download marks the shown item read.
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "app/MonitorCore.h"
+
+namespace {
+
+constexpr char kNoDataText[] = "Internal Error: No data available";
+
+// Only "http:" and "https:" at the very start, letter case counting, make an address.
+bool IsAddress(const std::string& data) {
+    return data.compare(0, 5, "http:") == 0 || data.compare(0, 6, "https:") == 0;
+}
+
+// Writes the message page around text, every line feed as carriage return and line feed,
+// into a temporary file that then replaces fileName. False when it cannot be written.
+bool WriteMessagePage(const std::string& fileName, const std::string& text) {
+    std::string page = "<HTML><BODY><BR>" + text + "<BODY><HTML>\n";
+    std::string bytes;
+    bytes.reserve(page.size() + page.size() / 32);
+    for (char c : page) {
+        if (c == '\n')
+            bytes += '\r';
+        bytes += c;
+    }
+    const std::string temporary = fileName + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!out || !out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())).flush()) {
+            out.close();
+            std::remove(temporary.c_str());
+            return false;
+        }
+    }
+    if (std::rename(temporary.c_str(), fileName.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void CMonitorCore::OnSelChangedTree() {
+    m_hShownItem = m_tree.GetSelectedItem();
+    if (!m_hShownItem)
+        return;
+    const TreeItemData* data = m_tree.GetItemData(m_hShownItem);
+    const std::string text = data ? *data : kNoDataText;
+    if (text.empty())
+        return;  // the pane keeps what it shows
+    if (IsAddress(text)) {
+        NavigateContent(text);
+    } else if (WriteMessagePage(m_strMessageFile, text)) {
+        NavigateContent(m_strMessageFile);
+    } else if (m_bPositioning) {
+        ShowMessageBox("Unable to create temporary message file", "Error", MessageIcon::Warning);
+    }
+}
+
+void CMonitorCore::OnDeleteItemTree(HTREEITEM hItem) {
+    if (m_hShownItem == hItem)
+        m_hShownItem = nullptr;
+    if (m_hVersionItem == hItem)
+        m_hVersionItem = nullptr;
+}
+
+void CMonitorCore::OnDownloadComplete() {
+    // A folder never becomes read by being shown.
+    if (m_hShownItem && !m_tree.ItemHasChildren(m_hShownItem))
+        m_tree.SetItemStatus(m_hShownItem, StatusRead, StatusRead, false, 0);
+    if (!CheckAlerts())
+        m_bAlertPending = false;  // the last alert was read: the episode ends
+}

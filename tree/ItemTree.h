@@ -216,7 +216,7 @@ private:
     TreeItem* Resolve(HTREEITEM item) const;  // TVI_ROOT -> the root, null stays null
     size_t JoinNames(const TreeItem* item, std::string& joined) const;
     void Notify(void (ItemTreeListener::*event)(HTREEITEM), HTREEITEM item) const;
-    void ForgetHandles(TreeItem* item);
+    int AnnounceDeletion(TreeItem* top);
     void InvalidateKeyIndex() { m_keyIndexValid = false; }
     void BuildKeyIndex() const;
     void RecomputeAncestors(TreeItem* item, int image, int selectedImage);

@@ -1,0 +1,51 @@
+#include "tree/TreeItem.h"
+
+#include <algorithm>
+
+void StatusCounts::Add(int value, int delta) {
+    if (value >= 0 && value < 4)
+        count[value] += delta;
+    else
+        other += delta;
+}
+
+int StatusCounts::Max(int none) const {
+    for (int value = 3; value >= 0; --value)
+        if (count[value] > 0)
+            return value;
+    return none;
+}
+
+TreeItem::~TreeItem() {
+    std::vector<std::unique_ptr<TreeItem>> pending = std::move(children);
+    while (!pending.empty()) {
+        std::unique_ptr<TreeItem> item = std::move(pending.back());
+        pending.pop_back();
+        if (!item)
+            continue;
+        for (auto& child : item->children)
+            pending.push_back(std::move(child));
+        item->children.clear();
+    }
+}
+
+int TreeItem::LargestChildImage(int none, bool selected) const {
+    const StatusCounts& counts = selected ? childSelectedImages : childImages;
+    if (counts.other == 0)
+        return counts.Max(none);
+    int largest = none;
+    for (const auto& child : children)
+        largest = std::max(largest, selected ? child->selectedImage : child->image);
+    return largest;
+}
+
+void TreeItem::ForEachInSubtree(const std::function<void(TreeItem*)>& visit) {
+    std::vector<TreeItem*> stack{this};
+    while (!stack.empty()) {
+        TreeItem* item = stack.back();
+        stack.pop_back();
+        visit(item);
+        for (auto it = item->children.rbegin(); it != item->children.rend(); ++it)
+            stack.push_back(it->get());
+    }
+}

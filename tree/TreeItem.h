@@ -1,0 +1,47 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tree/TreeItemData.h"
+
+// The node behind an item handle; only CItemTree uses it.
+
+// How many direct children carry each status, so that a folder's largest child status is
+// known without a walk over a folder of thousands of items. Values outside 0..3 are only
+// counted; a folder with any of them falls back to the walk.
+struct StatusCounts {
+    int count[4] = {};
+    int other = 0;
+
+    void Add(int value, int delta);
+    // The largest counted value; `none` when nothing is counted.
+    int Max(int none) const;
+};
+
+class TreeItem {
+public:
+    TreeItem() = default;
+    // Frees the subtree level by level: the default would recurse once per level.
+    ~TreeItem();
+    TreeItem(const TreeItem&) = delete;
+    TreeItem& operator=(const TreeItem&) = delete;
+
+    // The largest image (or selected image) among the direct children; `none` without any.
+    int LargestChildImage(int none, bool selected) const;
+    // Visits this item and every item below it in pre-order, without recursion.
+    void ForEachInSubtree(const std::function<void(TreeItem*)>& visit);
+
+    std::string name;
+    int image = 0;
+    int selectedImage = 0;
+    std::unique_ptr<TreeItemData> data;
+    bool expanded = false;
+    TreeItem* parent = nullptr;
+    int row = 0;  // position in parent->children
+    std::vector<std::unique_ptr<TreeItem>> children;
+    StatusCounts childImages;
+    StatusCounts childSelectedImages;
+};

@@ -32,8 +32,10 @@ std::string LoopbackServer::Request::Header(const std::string& name) const {
 }
 
 LoopbackServer::LoopbackServer(int port) : m_server(std::make_unique<httplib::Server>()) {
-    // A short keep-alive wait lets the destructor finish soon even while a client still holds
-    // an idle connection open.
+    // Each connection carries one request and is then closed, so the destructor never waits
+    // for a client that keeps an idle connection open (such as the process-wide session); a
+    // client that connects and sends nothing is given up after a second.
+    m_server->set_keep_alive_max_count(1);
     m_server->set_keep_alive_timeout(1);
     m_server->set_pre_routing_handler([this](const httplib::Request& in, httplib::Response&) {
         std::lock_guard<std::mutex> lock(m_mutex);

@@ -38,6 +38,8 @@ public:
     explicit RegistryKey(std::string name = {}) : m_name(std::move(name)) {}
     RegistryKey(const RegistryKey& other);
     RegistryKey& operator=(const RegistryKey& other);
+    RegistryKey(RegistryKey&&) = default;
+    RegistryKey& operator=(RegistryKey&&) = default;
 
     const std::string& Name() const { return m_name; }
 

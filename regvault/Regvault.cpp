@@ -1,0 +1,42 @@
+// The two entries that the installer calls. Each takes five 32-bit arguments, which it ignores,
+// and returns 1 for success and 0 for failure; on Windows they use the stdcall convention and
+// Regvault.def gives them their names and ordinals.
+#include <cstdint>
+
+#include "regvault/CopySettingsKeys.h"
+
+#ifdef _WIN32
+#include "regvault/Win32RegistryApi.h"
+#define REGVAULT_API __stdcall
+#else
+#include "platform/RegistryStore.h"
+#include "regvault/StoreRegistryApi.h"
+#define REGVAULT_API __attribute__((visibility("default")))
+#endif
+
+namespace {
+
+int32_t Copy(regvault::CopyDirection direction) {
+#ifdef _WIN32
+    regvault::Win32RegistryApi api;
+#else
+    // The whole copy is one replacement of the hive, made under its lock.
+    registry::HiveBatch batch;
+    regvault::StoreRegistryApi api;
+#endif
+    return regvault::CopySettingsKeys(api, direction);
+}
+
+}  // namespace
+
+extern "C" {
+
+REGVAULT_API int32_t SaveReg(int32_t, int32_t, int32_t, int32_t, int32_t) {
+    return Copy(regvault::CopyDirection::Save);
+}
+
+REGVAULT_API int32_t RestoreReg(int32_t, int32_t, int32_t, int32_t, int32_t) {
+    return Copy(regvault::CopyDirection::Restore);
+}
+
+}  // extern "C"

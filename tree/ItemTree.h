@@ -147,7 +147,7 @@ public:
     // --- Operations of the tree ---------------------------------------------------------
     // The names from the top-level ancestor down to the item, joined by m_chPathSeparator.
     std::string GetItemPath(HTREEITEM item) const;
-    // Sets a status and recomputes the ancestors (see ItemTree.cpp for the rule).
+    // Sets a status and recomputes the ancestors (the rule is in ItemTreeOperations.cpp).
     void SetItemStatus(HTREEITEM item, int image, int selectedImage, bool forceChildren,
                        int threshold);
     // The first item in pre-order below `parent` whose key (path TAB data) equals `key`,

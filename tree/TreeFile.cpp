@@ -1,6 +1,7 @@
 #include "tree/TreeFile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -146,6 +147,16 @@ bool WriteAll(int fd, const std::string& bytes) {
     return true;
 }
 
+// Makes the rename itself durable; a failure here leaves a complete file either way.
+void SyncFolderOf(const std::string& fileName) {
+    const std::filesystem::path folder = std::filesystem::path(fileName).parent_path();
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
 }  // namespace
 
 std::string EncodeLines(const std::vector<std::string>& lines) {
@@ -204,6 +215,9 @@ bool SaveLines(const std::string& fileName, const std::vector<std::string>& line
         error = FileErrorText(fileName, errno);
         return false;
     }
+    struct stat previous {};
+    if (::stat(fileName.c_str(), &previous) == 0)
+        ::fchmod(fd, previous.st_mode & 07777);  // a new file stays private to the user
     bool written = WriteAll(fd, bytes) && ::fsync(fd) == 0;
     int failure = written ? 0 : errno;
     if (::close(fd) != 0 && written) {
@@ -217,8 +231,10 @@ bool SaveLines(const std::string& fileName, const std::vector<std::string>& line
     if (!written) {
         ::unlink(temporary.c_str());
         error = FileErrorText(fileName, failure);
+        return false;
     }
-    return written;
+    SyncFolderOf(fileName);
+    return true;
 }
 
 }  // namespace treefile

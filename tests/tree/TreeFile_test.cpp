@@ -134,8 +134,11 @@ TEST_F(TreeFilePersistenceTest, SaveAndLoadRoundTripByteForByte) {
     Lines reread;
     loaded.WriteItemLines(reread, TVI_ROOT);
     EXPECT_EQ(reread, written);
+    const auto mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+    fs::permissions("Sentinex.dat", mode);
     loaded.OnDestroy();
     EXPECT_EQ(ReadFile("Sentinex.dat"), saved);
+    EXPECT_EQ(fs::status("Sentinex.dat").permissions(), mode);
     EXPECT_EQ(std::distance(fs::directory_iterator(Home()), fs::directory_iterator()), 2);
 }
 

@@ -97,7 +97,6 @@ CurlSession::CurlSession(DownloadLimits limits)
     m_curl = curl_easy_init();
     if (!m_curl)
         throw DownloadError("The internet session could not be opened");
-    curl_easy_setopt(m_curl, CURLOPT_USERAGENT, ApplicationName().c_str());
     curl_easy_setopt(m_curl, CURLOPT_ERRORBUFFER, m_errorBuffer.data());
     curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, AppendToBody);
     curl_easy_setopt(m_curl, CURLOPT_NOSIGNAL, 1L);
@@ -129,6 +128,8 @@ std::string CurlSession::Download(const std::string& url) {
     RequireScheme(url);
     Body body{{}, m_limits.maxBodyBytes};
     m_errorBuffer[0] = '\0';
+    // Read at each download: a companion tool may take on the program's name after start.
+    curl_easy_setopt(m_curl, CURLOPT_USERAGENT, ApplicationName().c_str());
     curl_easy_setopt(m_curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(m_curl, CURLOPT_WRITEDATA, &body);
     const CURLcode result = curl_easy_perform(m_curl);

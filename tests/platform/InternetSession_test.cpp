@@ -132,6 +132,13 @@ TEST_F(InternetSessionTest, SendsAPlainGetWithTheApplicationNameAsUserAgent) {
     for (const auto& header : requests[0].headers)
         names.insert(header.first);
     EXPECT_EQ(names, (std::set<std::string>{"Host", "User-Agent", "Accept"}));
+
+    // A tool that takes on the program's name later is named in its next download.
+    const std::string ownName = ApplicationName();
+    SetApplicationName("Sentinex");
+    session.Get(m_server.Url("/doc"));
+    SetApplicationName(ownName);
+    EXPECT_EQ(m_server.Requests().back().Header("User-Agent"), "Sentinex");
 }
 
 TEST_F(InternetSessionTest, RaisesWhenTheAddressCannotBeOpenedOrRead) {

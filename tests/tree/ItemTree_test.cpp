@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/Text.h"
 #include "TreeBuilder.h"
+#include "platform/Text.h"
 
 namespace {
 
@@ -16,10 +16,14 @@ struct Recorder : ItemTreeListener {
     std::vector<HTREEITEM> deleted;
     std::vector<HTREEITEM> selections;
     std::vector<HTREEITEM> changed;
+    std::vector<std::pair<HTREEITEM, int>> inserting;
     int inserted = 0;
     int removedSubtrees = 0;
     int bulkBegins = 0;
     int bulkEnds = 0;
+    void OnItemInserting(HTREEITEM parent, int row) override {
+        inserting.emplace_back(parent, row);
+    }
     void OnItemInserted(HTREEITEM) override { ++inserted; }
     void OnItemDeleted(HTREEITEM item) override { deleted.push_back(item); }
     void OnSubtreeRemoved(HTREEITEM) override { ++removedSubtrees; }
@@ -269,6 +273,35 @@ TEST(ItemTreeTest, DeletingASubtreeTellsOfEveryItemAndClearsKeptHandles) {
     EXPECT_EQ(recorder.bulkBegins, 1);
     EXPECT_EQ(recorder.bulkEnds, 1);
     EXPECT_EQ(tree.GetRootItem(), nullptr);
+    tree.RemoveListener(&recorder);
+}
+
+TEST(ItemTreeTest, ListenersFollowChangesItemByItemOutsideABulkChange) {
+    CItemTree tree;
+    Recorder recorder;
+    tree.AddListener(&recorder);
+    const HTREEITEM folder = tree.InsertItem("F", 0, 0);
+    const HTREEITEM item = tree.InsertItem("X", 0, 0, folder);
+    EXPECT_EQ(recorder.inserting,
+              (std::vector<std::pair<HTREEITEM, int>>{{TVI_ROOT, 0}, {folder, 0}}));
+    EXPECT_EQ(recorder.inserted, 2);
+    tree.SetItemStatus(item, 1, 1, false, 0);
+    EXPECT_EQ(recorder.changed, (std::vector<HTREEITEM>{item, folder}));
+
+    tree.BeginBulkChange();
+    tree.BeginBulkChange();
+    tree.InsertItem("Y", 0, 0, folder);
+    tree.SetItemText(item, "Z");
+    tree.DeleteItem(folder);
+    tree.EndBulkChange();
+    EXPECT_EQ(recorder.bulkEnds, 0);
+    tree.EndBulkChange();
+    EXPECT_EQ(recorder.inserted, 2);
+    EXPECT_EQ(recorder.changed.size(), 2u);
+    EXPECT_EQ(recorder.removedSubtrees, 0);
+    EXPECT_EQ(recorder.deleted.size(), 3u);
+    EXPECT_EQ(recorder.bulkBegins, 1);
+    EXPECT_EQ(recorder.bulkEnds, 1);
     tree.RemoveListener(&recorder);
 }
 

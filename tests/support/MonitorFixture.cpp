@@ -1,7 +1,5 @@
 #include "support/MonitorFixture.h"
 
-#include "platform/ApplicationName.h"
-
 RecordingMonitor::RecordingMonitor() {
     SetClock([this] { return m_now; });
 }
@@ -21,8 +19,7 @@ std::vector<std::string> RecordingMonitor::MessageTexts() const {
 }
 
 void MonitorTest::SetUp() {
-    TempHomeTest::SetUp();
-    SetApplicationName("Sentinex");
+    ProfileHomeTest::SetUp();
     m_monitor = std::make_unique<RecordingMonitor>();
     m_monitor->m_strContentsUrl = Url("/data.html");
     Serve("/data.html",
@@ -31,7 +28,7 @@ void MonitorTest::SetUp() {
 
 void MonitorTest::TearDown() {
     m_monitor.reset();
-    TempHomeTest::TearDown();
+    ProfileHomeTest::TearDown();
 }
 
 void MonitorTest::Serve(const std::string& path, const std::string& text) {

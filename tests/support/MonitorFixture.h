@@ -7,7 +7,7 @@
 
 #include "app/MonitorCore.h"
 #include "support/LoopbackServer.h"
-#include "support/TempHome.h"
+#include "support/ProfileHome.h"
 
 // The controller core with its screen hooks turned into records.
 class RecordingMonitor : public CMonitorCore {
@@ -48,9 +48,10 @@ protected:
     Rect GetWindowRectangle() const override { return {}; }
 };
 
-// A temporary home, a loopback server and a monitor whose redirector page is served there:
-// "/data.html" names "/contents.xml", which each test fills with ServeContents.
-class MonitorTest : public TempHomeTest {
+// A temporary home with the program's profile, a loopback server and a monitor whose
+// redirector page is served there: "/data.html" names "/contents.xml", which each test fills
+// with ServeContents.
+class MonitorTest : public ProfileHomeTest {
 protected:
     void SetUp() override;
     void TearDown() override;

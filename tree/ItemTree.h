@@ -107,8 +107,9 @@ public:
     // Appends a new item at the end of the parent's children (TVI_ROOT or null: top level).
     HTREEITEM InsertItem(const std::string& name, int image, int selectedImage,
                          HTREEITEM parent = TVI_ROOT);
-    // Deletes the item with its whole subtree; statuses are not recomputed. TVI_ROOT clears
-    // the tree. Returns false for a null handle.
+    // Deletes the item with its whole subtree; statuses are not recomputed. A selection inside
+    // the subtree is cleared first (OnSelectionChanged with null). TVI_ROOT clears the tree.
+    // Returns false for a null handle.
     bool DeleteItem(HTREEITEM item);
     void DeleteAllItems();
 

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+
+#include "app/MonitorCore.h"
+
+// The headless check: the main window's controller with its screen hooks turned into text.
+// Message boxes go to the error stream as "caption: text", the panes and the tray do nothing,
+// the alert sound plays through the platform's sound layer. Run performs one refresh the way
+// the Update button does, keeps the tree file and the settings a refresh changes, and prints
+// the tree.
+class CCheckMonitor : public CMonitorCore, private TreeMessageSink {
+public:
+    // What Run returns, the exit status of the check.
+    enum Outcome { NoAlert = 0, AlertPending = 1, RefreshFailed = 2 };
+
+    CCheckMonitor(std::ostream& out, std::ostream& err);
+    ~CCheckMonitor() override;
+
+    // In the current directory: loads "Sentinex.dat", the settings and the keyword lists,
+    // refreshes from m_strContentsUrl, saves "Sentinex.dat" and the settings that the refresh
+    // changed, and prints the tree.
+    Outcome Run();
+
+    // One line per item in pre-order, indented by two spaces per level: "name [status]".
+    void PrintTree(std::ostream& out) const;
+
+    // Hooks of the controller.
+    void ShowMessageBox(const std::string& text, const std::string& caption,
+                        MessageIcon icon) override;
+    void ShowConnection(bool bOnline) override { m_bOnline = bOnline; }
+    void NavigateContent(const std::string&) override {}
+    void NavigateBanner(const std::string&) override {}
+    void SetTrayIcon(bool) override {}
+    bool IsWindowShown() const override { return true; }
+
+protected:
+    bool IsWindowIconic() const override { return false; }
+    Rect GetWindowRectangle() const override { return {}; }
+
+private:
+    void ShowTreeMessage(const std::string& text, const std::string& caption,
+                         MessageIcon icon) override;
+    void LoadKeywords();
+    void SaveRefreshedSettings() const;
+
+    std::ostream& m_out;
+    std::ostream& m_err;
+    bool m_bOnline = false;
+    bool m_bStopped = false;  // an error box appeared: the refresh did not complete
+};

@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+
+#include "app/PersistentCheckList.h"
+#include "demo/FeedServer.h"
+#include "platform/ApplicationName.h"
+#include "platform/Profile.h"
+#include "support/LoopbackServer.h"
+#include "support/TempHome.h"
+#include "tree/ItemTree.h"
+#include "tree/TreeFile.h"
+
+namespace {
+
+struct CheckRun {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs sentinex-check in a temporary home and working directory, against the demo feed or a
+// hand-made server. The fixture shares the program's settings key, so that it can prepare the
+// keyword lists the check reads.
+class CheckCommandTest : public TempHomeTest {
+protected:
+    void SetUp() override {
+        TempHomeTest::SetUp();
+        m_previousName = ApplicationName();
+        SetApplicationName("Sentinex");
+        SetRegistryKey("Corvane.Net");
+    }
+    void TearDown() override {
+        SetApplicationName(m_previousName);
+        TempHomeTest::TearDown();
+    }
+
+    // No sound server answers the child, so an alert stays silent wherever the test runs.
+    CheckRun Check(const std::string& redirectorUrl) const {
+        const std::string command = "PULSE_SERVER='unix:" + (Home() / "no-sound").string() +
+                                    "' '" SENTINEX_CHECK_PROGRAM "' /test '" + redirectorUrl +
+                                    "' 2>check-errors.txt";
+        CheckRun run;
+        FILE* pipe = popen(command.c_str(), "r");
+        if (!pipe)
+            return run;
+        char buffer[4096];
+        for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            run.out.append(buffer, n);
+        const int status = pclose(pipe);
+        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        run.err = ReadFile(Home() / "check-errors.txt");
+        return run;
+    }
+
+    static void StoreKeywords(const char* section, const std::string& keyword) {
+        PersistentCheckList list;
+        list.m_strSection = section;
+        list.SetCheck(list.AddString(keyword), PersistentCheckList::Checked);
+        list.PersistItems(true);
+    }
+
+    // A tree file in which the user has read the demo feed's version notice.
+    void StoreReadVersionNotice() const {
+        const std::string line = CItemTree::FormatItemLine(
+            {"Sentinex 1.1 is available", m_feed.Url("/monitor/pages/version.html"), 0, 0});
+        std::string error;
+        ASSERT_TRUE(treefile::SaveLines("Sentinex.dat", {line}, error)) << error;
+    }
+
+    std::string StoredSettings() const {
+        return ReadFile(ConfigHome() / "Corvane.Net" / "registry.reg");
+    }
+
+    FeedServer m_feed{DemoFeedFolder()};
+
+private:
+    std::string m_previousName;
+};
+
+}  // namespace
+
+TEST_F(CheckCommandTest, FirstRunBuildsTheTreeAndAlertsTheVersionNotice) {
+    const CheckRun run = Check(m_feed.RedirectorUrl());
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_EQ(run.err, "");
+    for (const char* line :
+         {"Advisories [unread]\n", "  Linux [unread]\n",
+          "    SNX-2026-0409 Quillmail transfer agent 2.x: heap overflow in the address parser "
+          "[unread]\n",
+          "Vendor Bulletins [unread]\n", "  Harborview Software [unread]\n",
+          "    HVS-26-12 December security rollup [unread]\n", "Security Basics [unread]\n",
+          "Sentinex 1.1 is available [alert]\nSaved [read]\n"})
+        EXPECT_NE(run.out.find(line), std::string::npos) << line;
+    EXPECT_EQ(run.out.rfind("Advisories [unread]\n", 0), 0u);
+
+    EXPECT_FALSE(ReadFile("Sentinex.dat").empty());
+    const std::string settings = StoredSettings();
+    EXPECT_NE(settings.find("\"AlertFolder\"=\"Advisories\""), std::string::npos) << settings;
+    EXPECT_NE(settings.find("\"Banner\"=\"" + m_feed.Url("/monitor/pages/banner.html")),
+              std::string::npos);
+}
+
+TEST_F(CheckCommandTest, NothingNewToAlertExitsWithZero) {
+    StoreReadVersionNotice();
+    const CheckRun run = Check(m_feed.RedirectorUrl());
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("Sentinex 1.1 is available [read]\n"), std::string::npos) << run.out;
+}
+
+TEST_F(CheckCommandTest, KeywordsMarkAlertsAndRemoveExcludedAdvisories) {
+    StoreReadVersionNotice();
+    StoreKeywords("AlertList", "QuillMail");
+    StoreKeywords("ExcludeList", "kittiwake");
+    const CheckRun run = Check(m_feed.RedirectorUrl());
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    for (const char* line :
+         {"Advisories [alert]\n", "  Linux [alert]\n", "STARTTLS command injection [alert]\n",
+          "  Windows [unread]\n", "Sentinex 1.1 is available [read]\n"})
+        EXPECT_NE(run.out.find(line), std::string::npos) << line;
+    EXPECT_EQ(run.out.find("Kittiwake"), std::string::npos);
+}
+
+TEST_F(CheckCommandTest, FailedRefreshesExitWithTwoAndTheirMessages) {
+    LoopbackServer server;
+    server.Add("/no-marker.html", {"<html><body>Moved.</body></html>"});
+    server.Add("/bad-list.html", {"ContentsPage=" + server.Url("/bad-list.xml") + "<"});
+    server.Add("/bad-list.xml", {"<?xml?><Contents><RootFolder><Name>Lists</Name>"
+                                 "<SubLevels>1</SubLevels><LoadURL>http://127.0.0.1:1/</LoadURL>"
+                                 "<ItemName>N</ItemName><ItemURL>U</ItemURL><Default>d</Default>"
+                                 "</RootFolder></Contents>"});
+    int closedPort = 0;
+    {
+        LoopbackServer closed;
+        closedPort = closed.Port();
+    }
+    const struct {
+        std::string url;
+        std::string err;  // what the error stream begins with
+    } cases[] = {
+        {"http://127.0.0.1:" + std::to_string(closedPort) + "/monitor/data.html", ""},
+        {server.Url("/no-marker.html"),
+         "Error: Contents Redirector Page is not correctly formatted.\n"},
+        {server.Url("/bad-list.html"), "Sentinex: "},
+    };
+    for (const auto& c : cases) {
+        const CheckRun run = Check(c.url);
+        EXPECT_EQ(run.exitCode, 2) << c.url;
+        EXPECT_EQ(run.err.substr(0, c.err.size()), c.err) << c.url;
+        EXPECT_EQ(c.err.empty(), run.err.empty()) << run.err;
+    }
+}

@@ -1,12 +1,28 @@
 #include "content/TagDocument.h"
 
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 
 namespace {
 
-// The first c at or after p, or end.
+// The first c at or after p, or end. Names and the gaps between tags are short, so the first
+// bytes are searched eight at a time in a register before memchr pays for its call.
 inline const char* Find(const char* p, const char* end, char c) {
+#if defined(__GNUC__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    constexpr uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr uint64_t kHighBits = 0x8080808080808080ULL;
+    const uint64_t pattern = kOnes * static_cast<unsigned char>(c);
+    for (int round = 0; round < 4 && end - p >= 8; ++round, p += 8) {
+        uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        word ^= pattern;  // bytes equal to c become zero
+        // The lowest marked byte is the first zero byte; marks above it may be false.
+        const uint64_t zeros = (word - kOnes) & ~word & kHighBits;
+        if (zeros != 0)
+            return p + (__builtin_ctzll(zeros) >> 3);
+    }
+#endif
     const void* hit = std::memchr(p, c, static_cast<size_t>(end - p));
     return hit ? static_cast<const char*>(hit) : end;
 }
@@ -29,7 +45,8 @@ inline bool IsBlank(char c) {
 // when the level ends, so each array is allocated once and at its final size.
 class TagParser {
 public:
-    TagParser(const char* p, const char* end) : m_p(p), m_end(end) {}
+    TagParser(const char* p, const char* end, NodeStorage& storage)
+        : m_p(p), m_end(end), m_storage(storage) {}
 
     void Run(CTagNode& root) {
         m_levels.push_back({&root, 0});
@@ -74,16 +91,13 @@ private:
             CloseLevel();
             return;
         }
-        auto node = std::make_unique<CTagNode>();
-        CTagNode* const element = node.get();
-        element->m_strName.assign(nameBegin, nameLength);
-        element->m_strText.assign(textBegin, textEnd);
-        element->m_pParent = m_levels.back().node;
-        m_pending.push_back(std::move(node));
+        m_pending.push_back(CTagNode::New(m_storage, std::string_view(nameBegin, nameLength),
+                                          std::string_view(textBegin, textEnd - textBegin),
+                                          m_levels.back().node));
         const bool closed = nameLength == static_cast<size_t>(closeEnd - closeBegin) &&
                             std::memcmp(nameBegin, closeBegin, nameLength) == 0;
         if (!closed)
-            m_levels.push_back({element, m_pending.size()});
+            m_levels.push_back({m_pending.back().get(), m_pending.size()});
     }
 
     void CloseLevel() {
@@ -97,14 +111,17 @@ private:
 
     const char* m_p;
     const char* const m_end;
-    std::vector<Level> m_levels;
-    std::vector<std::unique_ptr<CTagNode>> m_pending;
+    NodeStorage& m_storage;
+    // Kept in the node storage too: growing them then costs no heap allocation.
+    std::pmr::vector<Level> m_levels{&m_storage};
+    std::pmr::vector<CTagNode::Ptr> m_pending{&m_storage};
 };
 
 }  // namespace
 
 bool CTagDocument::Parse() {
     m_root.Clear();
+    m_nodeStorage.Rewind();
     const char* const end = m_strText.data() + m_strText.size();
     // Skip the prolog: up to the first "?", past the next ">", then any "<!" declarations or
     // comments up to the first element. A text without "?" has no elements.
@@ -115,7 +132,7 @@ bool CTagDocument::Parse() {
     p = Find(p, end, '<');
     while (end - p >= 2 && p[0] == '<' && p[1] == '!')
         p = Find(p + 2, end, '<');
-    TagParser(p, end).Run(m_root);
+    TagParser(p, end, m_nodeStorage).Run(m_root);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "content/NodeStorage.h"
 #include "content/TagNode.h"
 #include "content/WebDocument.h"
 
@@ -37,6 +38,11 @@ public:
                             const std::string& defaultData, const std::string& templateText,
                             TreeItem* parent);
 
+private:
+    // Holds the nodes of the parsed tree; declared before m_root so that it outlives them.
+    NodeStorage m_nodeStorage;
+
+public:
     int m_nImage = -1;          // image of every tree item this document inserts; -1 = none
     int m_nSelectedImage = -1;  // selected image of the same items
     CTagNode m_root;

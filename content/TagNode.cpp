@@ -25,20 +25,38 @@ void ReplaceAll(std::string& text, const std::string& placeholder, const std::st
 
 }  // namespace
 
+void CTagNode::Deleter::operator()(CTagNode* node) const {
+    if (node->m_bInStorage)
+        node->~CTagNode();
+    else
+        delete node;
+}
+
+CTagNode::Ptr CTagNode::New(NodeStorage& storage, std::string_view name, std::string_view text,
+                            CTagNode* parent) {
+    void* memory = storage.Allocate(sizeof(CTagNode), alignof(CTagNode));
+    Ptr node(new (memory) CTagNode(name, text, parent, &storage));
+    node->m_bInStorage = true;
+    return node;
+}
+
+CTagNode::CTagNode(std::string_view name, std::string_view text, CTagNode* parent,
+                   std::pmr::memory_resource* storage)
+    : m_strName(name), m_strText(text), m_children(storage), m_pParent(parent) {}
+
 CTagNode::~CTagNode() {
     Clear();
 }
 
 void CTagNode::Clear() {
-    // Detach each node's children before deleting it, so that no destructor ever recurses.
-    std::vector<std::unique_ptr<CTagNode>> pending = std::move(m_children);
-    m_children.clear();
-    while (!pending.empty()) {
-        std::unique_ptr<CTagNode> node = std::move(pending.back());
-        pending.pop_back();
-        for (auto& child : node->m_children)
-            pending.push_back(std::move(child));
-        node->m_children.clear();
+    // The child array serves as the work list: a child hands its own children over before it
+    // is deleted, so no destructor ever recurses and no further list is needed.
+    while (!m_children.empty()) {
+        Ptr child = std::move(m_children.back());
+        m_children.pop_back();
+        for (Ptr& grandchild : child->m_children)
+            m_children.push_back(std::move(grandchild));
+        child->m_children.clear();
     }
     m_strName.clear();
     m_strText.clear();

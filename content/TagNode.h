@@ -1,8 +1,12 @@
 #pragma once
 
 #include <memory>
+#include <memory_resource>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "content/NodeStorage.h"
 
 // One element of a parsed tag document: its name (everything between "<" and ">" of the start
 // tag), its own text, an optional template, its child elements in document order and its
@@ -11,7 +15,23 @@
 // without exhausting the call stack.
 class CTagNode {
 public:
+    // Frees a node made with new, or only destroys one placed by New in a shared storage.
+    // Converts from std::default_delete, so std::make_unique<CTagNode>() can be a child.
+    struct Deleter {
+        Deleter() = default;
+        Deleter(std::default_delete<CTagNode>) {}
+        void operator()(CTagNode* node) const;
+    };
+    using Ptr = std::unique_ptr<CTagNode, Deleter>;
+
+    // A node placed in storage, which is released as a whole and must outlive the node: a
+    // parser allocates thousands of nodes this way for the price of a few allocations.
+    static Ptr New(NodeStorage& storage, std::string_view name, std::string_view text,
+                   CTagNode* parent);
+
     CTagNode() = default;
+    CTagNode(std::string_view name, std::string_view text, CTagNode* parent,
+             std::pmr::memory_resource* storage = std::pmr::get_default_resource());
     ~CTagNode();
     CTagNode(const CTagNode&) = delete;
     CTagNode& operator=(const CTagNode&) = delete;
@@ -32,6 +52,10 @@ public:
     std::string m_strName;
     std::string m_strText;
     std::string m_strTemplate;
-    std::vector<std::unique_ptr<CTagNode>> m_children;
+    // Child arrays of parsed nodes live in the document's storage as well.
+    std::pmr::vector<Ptr> m_children;
     CTagNode* m_pParent = nullptr;  // not owned; null for a document's root
+
+private:
+    bool m_bInStorage = false;  // placed by New: destroy only, the storage frees the memory
 };

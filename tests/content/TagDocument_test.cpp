@@ -97,11 +97,7 @@ private:
             }
             if (!name.empty() && name[0] == '/')
                 return;
-            auto node = std::make_unique<CTagNode>();
-            node->m_strName = name;
-            node->m_strText = text;
-            node->m_pParent = &parent;
-            parent.m_children.push_back(std::move(node));
+            parent.m_children.push_back(std::make_unique<CTagNode>(name, text, &parent));
             if (name != close)
                 ParseChildren(*parent.m_children.back());
         }
@@ -180,16 +176,21 @@ TEST_F(TagDocumentTest, ReadsTheGrammar) {
 }
 
 TEST_F(TagDocumentTest, MatchesThePlainReadingOnRandomText) {
-    // Short texts over the grammar's own characters reach every branch and odd combination.
-    const char alphabet[] =
+    // Short texts dense in the grammar's own characters reach every branch and odd
+    // combination; longer ones with sparse markup cross the scanner's word boundaries.
+    const char denseBytes[] =
         "<<<<>>>///?!! \n\x01"
         "AaB\0";
+    const char sparseBytes[] = "<>/ \nabcdefghijklmnopqrstuvwxyz0123456789\x80\xFF";
+    const std::string dense(denseBytes, sizeof denseBytes - 1);
+    const std::string sparse(sparseBytes, sizeof sparseBytes - 1);
     std::mt19937 random(20021);
-    std::uniform_int_distribution<size_t> pick(0, sizeof alphabet - 1);
-    std::uniform_int_distribution<int> length(0, 40);
-    for (int i = 0; i < 50000; ++i) {
+    for (int i = 0; i < 60000; ++i) {
+        const std::string& alphabet = (i % 3 == 2) ? sparse : dense;
+        const int length = std::uniform_int_distribution<int>(0, (i % 3 == 2) ? 300 : 40)(random);
+        std::uniform_int_distribution<size_t> pick(0, alphabet.size() - 1);
         std::string text = "?>";
-        for (int n = length(random); n > 0; --n)
+        for (int n = 0; n < length; ++n)
             text += alphabet[pick(random)];
         CTagNode expected;
         ReferenceParser(text).Parse(expected);

@@ -7,11 +7,7 @@
 namespace {
 
 CTagNode& AddChild(CTagNode& parent, const std::string& name, const std::string& text) {
-    auto child = std::make_unique<CTagNode>();
-    child->m_strName = name;
-    child->m_strText = text;
-    child->m_pParent = &parent;
-    parent.m_children.push_back(std::move(child));
+    parent.m_children.push_back(std::make_unique<CTagNode>(name, text, &parent));
     return *parent.m_children.back();
 }
 

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <memory_resource>
+#include <vector>
+
+// Memory for the nodes of one parsed document: allocation moves a pointer through large
+// blocks, deallocation does nothing, and Rewind makes all blocks free for the next parse while
+// keeping them, so parsing a document again touches no fresh pages. Everything allocated here
+// must be destroyed before Rewind or the storage's own end.
+class NodeStorage : public std::pmr::memory_resource {
+public:
+    // The same as allocate, without the virtual call; alignment must be a power of two.
+    void* Allocate(std::size_t bytes, std::size_t alignment) {
+        const std::uintptr_t start = (m_next + alignment - 1) & ~(alignment - 1);
+        if (start + bytes > m_end)
+            return AllocateInNextBlock(bytes, alignment);
+        m_next = start + bytes;
+        return reinterpret_cast<void*>(start);
+    }
+
+    void Rewind();
+
+private:
+    void* AllocateInNextBlock(std::size_t bytes, std::size_t alignment);
+
+    void* do_allocate(std::size_t bytes, std::size_t alignment) override {
+        return Allocate(bytes, alignment);
+    }
+    void do_deallocate(void*, std::size_t, std::size_t) override {}
+    bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override {
+        return this == &other;
+    }
+
+    struct Block {
+        std::unique_ptr<std::byte[]> data;
+        std::size_t size;
+    };
+    std::vector<Block> m_blocks;
+    std::size_t m_block = 0;    // index of the block being filled, if any
+    std::uintptr_t m_next = 0;  // its first free byte
+    std::uintptr_t m_end = 0;   // its end
+};

@@ -239,7 +239,7 @@ RegistryValue StringValue(std::string_view text) {
 }
 
 RegistryKey::RegistryKey(const RegistryKey& other)
-    : m_name(other.m_name), m_values(other.m_values) {
+    : m_name(other.m_name), m_values(other.m_values), m_valueIndex(other.m_valueIndex) {
     for (const auto& subkey : other.m_subkeys)
         m_subkeys.push_back(std::make_unique<RegistryKey>(*subkey));
 }
@@ -266,19 +266,16 @@ RegistryKey& RegistryKey::Subkey(std::string_view name) {
 }
 
 const RegistryValue* RegistryKey::FindValue(std::string_view name) const {
-    for (const auto& [valueName, value] : m_values) {
-        if (text::EqualsNoCase(valueName, name))
-            return &value;
-    }
-    return nullptr;
+    const auto found = m_valueIndex.find(text::ToLower(name));
+    return found == m_valueIndex.end() ? nullptr : &m_values[found->second].second;
 }
 
 void RegistryKey::SetValue(std::string_view name, RegistryValue value) {
-    if (const RegistryValue* found = FindValue(name)) {
-        const_cast<RegistryValue&>(*found) = std::move(value);
-        return;
-    }
-    m_values.emplace_back(std::string(name), std::move(value));
+    const auto [at, added] = m_valueIndex.emplace(text::ToLower(name), m_values.size());
+    if (added)
+        m_values.emplace_back(std::string(name), std::move(value));
+    else
+        m_values[at->second].second = std::move(value);
 }
 
 bool IsValidName(std::string_view name) {
@@ -347,8 +344,8 @@ std::optional<RegistryHive> RegistryHive::Parse(std::string_view text, std::stri
         return line;
     };
     while (pos < text.size()) {
-        const std::string_view line = nextLine();
-        if (Trim(line).empty() || line.front() == ';')
+        const std::string_view line = Trim(nextLine());
+        if (line.empty() || line.front() == ';')
             continue;
         if (!sawHeader) {
             if (line != kHeader && line != kHeaderVersion5)

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -54,6 +55,7 @@ public:
 private:
     std::string m_name;
     std::vector<std::pair<std::string, RegistryValue>> m_values;
+    std::unordered_map<std::string, size_t> m_valueIndex;  // lower-cased name -> position
     std::vector<std::unique_ptr<RegistryKey>> m_subkeys;
 };
 

@@ -258,12 +258,15 @@ std::shared_ptr<const RegistryHive> ReadHive() {
     if (snapshot.status == Status::Broken) {
         WriterLock lock(path);
         if (lock.Locked())
-            snapshot = ReadLocked(path);
-    }
-    if (snapshot.status == Status::Unreadable)
+            snapshot = ReadLocked(path);  // sets the file aside
+    } else if (snapshot.status == Status::Unreadable) {
         Report("cannot read " + path.string() + ": " + snapshot.error);
-    if (snapshot.status != Status::Ok)
+    }
+    if (snapshot.status == Status::Broken)
         return std::make_shared<RegistryHive>();
+    // An unreadable file gives the defaults until it changes; writes refuse to replace it.
+    if (snapshot.status == Status::Unreadable)
+        snapshot.stamp = stamp;
     Remember(state, path, snapshot);
     return snapshot.hive;
 }

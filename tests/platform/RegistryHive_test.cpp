@@ -95,7 +95,7 @@ TEST(RegistryHiveTest, ReadsWhatPeopleWriteByHand) {
         "[hkey_current_user\\Software\\A]\r\n"
         "\"Bytes\"=hex:01,02,\\\r\n"
         "  03\r\n"
-        "\"Number\"=dword:1F\r\n"
+        "  \"Number\"=dword:1F  \r\n"
         "[HKEY_CURRENT_USER]\r\n"
         "@=\"root default\"\r\n";
     std::string error;

@@ -1,0 +1,123 @@
+// Parses a large item list (about 50 MB, 200,000 records) with CTagDocument::Parse and with
+// pugixml on the same text. Google Benchmark prints the throughput of each.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <pugixml.hpp>
+
+#include "bench/DeterministicChoices.h"
+#include "content/TagDocument.h"
+
+namespace {
+
+constexpr int kRecords = 200000;
+constexpr int kFieldsPerRecord = 5;
+
+// An item list as the server publishes it: a prolog, then one record per advisory with its
+// name, address, group field, severity and date, indented and on separate lines.
+std::string MakeItemList() {
+    static const char* const kProducts[] = {"Linux Kernel", "Windows Server", "Mail Gateway",
+                                            "Web Server",   "Database",       "VPN Client",
+                                            "Office Suite", "Print Spooler"};
+    static const char* const kFlaws[] = {
+        "Buffer overrun", "Integer overflow",  "Cross-site scripting", "Privilege escalation",
+        "Use after free", "Denial of service", "Path traversal",       "Information disclosure"};
+    static const char* const kSeverities[] = {"Critical", "Important", "Moderate", "Low"};
+
+    DeterministicChoices choose(20260314);
+    std::string text = "<?xml version=\"1.0\"?>\n<ItemList>\n";
+    text.reserve(56u << 20);
+    char id[32];
+    char date[16];
+    for (int i = 0; i < kRecords; ++i) {
+        std::snprintf(id, sizeof id, "SB-%04u-%06d", 2018 + choose.Next(9), i);
+        std::snprintf(date, sizeof date, "%04u-%02u-%02u", 2018 + choose.Next(9),
+                      1 + choose.Next(12), 1 + choose.Next(28));
+        const std::string product = choose.Pick(kProducts);
+        text += "  <Item>\n    <Name>";
+        text += id;
+        text += ": ";
+        text += choose.Pick(kFlaws);
+        text += " in ";
+        text += product;
+        text += "</Name>\n    <URL>https://advisories.example.com/bulletins/";
+        text += id;
+        text += ".html</URL>\n    <Product>";
+        text += product;
+        text += "</Product>\n    <Severity>";
+        text += choose.Pick(kSeverities);
+        text += "</Severity>\n    <Date>";
+        text += date;
+        text += "</Date>\n  </Item>\n";
+    }
+    text += "</ItemList>\n";
+    return text;
+}
+
+const std::string& ItemList() {
+    static const std::string text = MakeItemList();
+    return text;
+}
+
+constexpr int kElements = 1 + kRecords * (1 + kFieldsPerRecord);
+
+void BM_TagDocumentParse(benchmark::State& state) {
+    CTagDocument doc;
+    doc.m_strText = ItemList();
+    for (auto _ : state) {
+        doc.Parse();  // also frees the previous iteration's tree, as every Parse does
+        benchmark::DoNotOptimize(doc.m_root.m_children.data());
+    }
+    if (doc.CountNodes() != kElements)
+        state.SkipWithError("CTagDocument built the wrong number of elements");
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(doc.m_strText.size()));
+}
+BENCHMARK(BM_TagDocumentParse)->Unit(benchmark::kMillisecond);
+
+int CountElements(pugi::xml_node root) {
+    struct Counter : pugi::xml_tree_walker {
+        bool for_each(pugi::xml_node& node) override {
+            count += node.type() == pugi::node_element;
+            return true;
+        }
+        int count = 0;
+    } counter;
+    root.traverse(counter);
+    return counter.count;
+}
+
+void BM_PugixmlLoadBuffer(benchmark::State& state) {
+    const std::string& text = ItemList();
+    pugi::xml_document doc;
+    for (auto _ : state) {
+        const pugi::xml_parse_result result = doc.load_buffer(text.data(), text.size());
+        benchmark::DoNotOptimize(result.status);
+    }
+    if (CountElements(doc) != kElements)
+        state.SkipWithError("pugixml built the wrong number of elements");
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_PugixmlLoadBuffer)->Unit(benchmark::kMillisecond);
+
+// In-place parsing writes into the buffer, so each iteration parses a fresh (untimed) copy.
+void BM_PugixmlLoadBufferInplace(benchmark::State& state) {
+    const std::string& text = ItemList();
+    std::vector<char> buffer(text.size());
+    pugi::xml_document doc;
+    for (auto _ : state) {
+        state.PauseTiming();
+        buffer.assign(text.begin(), text.end());
+        state.ResumeTiming();
+        const pugi::xml_parse_result result = doc.load_buffer_inplace(buffer.data(), buffer.size());
+        benchmark::DoNotOptimize(result.status);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_PugixmlLoadBufferInplace)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

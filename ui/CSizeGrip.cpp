@@ -64,12 +64,13 @@ void CSizeGrip::mouseMoveEvent(QMouseEvent* event) {
     const geo::Size track = TrackSize(ClampPointer(event->globalPosition().toPoint()));
     const QPoint origin = window()->frameGeometry().topLeft();
     const QPoint clientOrigin = window()->mapToGlobal(QPoint(0, 0));
-    const QRect outline(clientOrigin, QPoint(origin.x() + track.cx, origin.y() + track.cy));
+    const QPoint corner(origin.x() + track.cx, origin.y() + track.cy);
+    const QRect outline(clientOrigin,
+                        QSize(corner.x() - clientOrigin.x(), corner.y() - clientOrigin.y()));
     if (!m_pOutline) {
         m_pOutline = std::make_unique<CTrackingOverlay>();
     }
-    m_pOutline->ShowRoundedFrame(outline.adjusted(0, 0, -1, -1), kOutlineCorner, kOutlineThickness,
-                                 kOutlineColor);
+    m_pOutline->ShowRoundedFrame(outline, kOutlineCorner, kOutlineThickness, kOutlineColor);
 }
 
 void CSizeGrip::mouseReleaseEvent(QMouseEvent* event) {
@@ -94,4 +95,5 @@ void CSizeGrip::mouseReleaseEvent(QMouseEvent* event) {
     move(position);
 }
 
+// Nothing of its own: the window's painting of its corner shows through.
 void CSizeGrip::paintEvent(QPaintEvent*) {}

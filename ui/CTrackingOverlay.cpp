@@ -53,6 +53,8 @@ void CTrackingOverlay::ShowShape(const QRect& screenRect, const QRegion& mask,
 }
 
 void CTrackingOverlay::paintEvent(QPaintEvent*) {
+    // A patterned brush shows white between its dots.
     QPainter painter(this);
+    painter.fillRect(rect(), Qt::white);
     painter.fillRect(rect(), m_brush);
 }

@@ -4,26 +4,23 @@
 #include <cstdint>
 
 #include "regvault/CopySettingsKeys.h"
+#include "regvault/PlatformRegistryApi.h"
 
 #ifdef _WIN32
-#include "regvault/Win32RegistryApi.h"
 #define REGVAULT_API __stdcall
 #else
 #include "platform/RegistryStore.h"
-#include "regvault/StoreRegistryApi.h"
 #define REGVAULT_API __attribute__((visibility("default")))
 #endif
 
 namespace {
 
 int32_t Copy(regvault::CopyDirection direction) {
-#ifdef _WIN32
-    regvault::Win32RegistryApi api;
-#else
+#ifndef _WIN32
     // The whole copy is one replacement of the hive, made under its lock.
     registry::HiveBatch batch;
-    regvault::StoreRegistryApi api;
 #endif
+    regvault::PlatformRegistryApi api;
     return regvault::CopySettingsKeys(api, direction);
 }
 

@@ -1,4 +1,4 @@
-#include "regvault/StoreRegistryApi.h"
+#include "regvault/PlatformRegistryApi.h"
 
 #include "platform/Registry.h"
 
@@ -19,29 +19,29 @@ long Open(RegistryApi::Key parent, const char* subKey, RegistryApi::Key* result,
 
 }  // namespace
 
-RegistryApi::Key StoreRegistryApi::CurrentUser() {
+RegistryApi::Key PlatformRegistryApi::CurrentUser() {
     return registry::kCurrentUser;
 }
 
-long StoreRegistryApi::OpenKey(Key parent, const char* subKey, Key* result) {
+long PlatformRegistryApi::OpenKey(Key parent, const char* subKey, Key* result) {
     return Open(parent, subKey, result, registry::RegOpenKey);
 }
 
-long StoreRegistryApi::CreateKey(Key parent, const char* subKey, Key* result) {
+long PlatformRegistryApi::CreateKey(Key parent, const char* subKey, Key* result) {
     return Open(parent, subKey, result, registry::RegCreateKey);
 }
 
-long StoreRegistryApi::EnumValue(Key key, uint32_t index, char* name, uint32_t* nameSize,
-                                 uint32_t* type, unsigned char* data, uint32_t* dataSize) {
+long PlatformRegistryApi::EnumValue(Key key, uint32_t index, char* name, uint32_t* nameSize,
+                                    uint32_t* type, unsigned char* data, uint32_t* dataSize) {
     return registry::RegEnumValue(Handle(key), index, name, nameSize, type, data, dataSize);
 }
 
-long StoreRegistryApi::SetValue(Key key, const char* name, uint32_t type, const unsigned char* data,
-                                uint32_t size) {
+long PlatformRegistryApi::SetValue(Key key, const char* name, uint32_t type,
+                                   const unsigned char* data, uint32_t size) {
     return registry::RegSetValueEx(Handle(key), name, type, data, size);
 }
 
-long StoreRegistryApi::CloseKey(Key key) {
+long PlatformRegistryApi::CloseKey(Key key) {
     return registry::RegCloseKey(Handle(key));
 }
 

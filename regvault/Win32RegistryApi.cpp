@@ -1,4 +1,4 @@
-#include "regvault/Win32RegistryApi.h"
+#include "regvault/PlatformRegistryApi.h"
 
 #include <windows.h>
 
@@ -11,26 +11,26 @@ HKEY Handle(RegistryApi::Key key) {
 
 }  // namespace
 
-RegistryApi::Key Win32RegistryApi::CurrentUser() {
+RegistryApi::Key PlatformRegistryApi::CurrentUser() {
     return HKEY_CURRENT_USER;
 }
 
-long Win32RegistryApi::OpenKey(Key parent, const char* subKey, Key* result) {
+long PlatformRegistryApi::OpenKey(Key parent, const char* subKey, Key* result) {
     HKEY key = nullptr;
     const LONG status = RegOpenKeyA(Handle(parent), subKey, &key);
     *result = key;
     return status;
 }
 
-long Win32RegistryApi::CreateKey(Key parent, const char* subKey, Key* result) {
+long PlatformRegistryApi::CreateKey(Key parent, const char* subKey, Key* result) {
     HKEY key = nullptr;
     const LONG status = RegCreateKeyA(Handle(parent), subKey, &key);
     *result = key;
     return status;
 }
 
-long Win32RegistryApi::EnumValue(Key key, uint32_t index, char* name, uint32_t* nameSize,
-                                 uint32_t* type, unsigned char* data, uint32_t* dataSize) {
+long PlatformRegistryApi::EnumValue(Key key, uint32_t index, char* name, uint32_t* nameSize,
+                                    uint32_t* type, unsigned char* data, uint32_t* dataSize) {
     DWORD nameLength = *nameSize;
     DWORD valueType = 0;
     DWORD dataLength = *dataSize;
@@ -42,12 +42,12 @@ long Win32RegistryApi::EnumValue(Key key, uint32_t index, char* name, uint32_t* 
     return status;
 }
 
-long Win32RegistryApi::SetValue(Key key, const char* name, uint32_t type, const unsigned char* data,
-                                uint32_t size) {
+long PlatformRegistryApi::SetValue(Key key, const char* name, uint32_t type,
+                                   const unsigned char* data, uint32_t size) {
     return RegSetValueExA(Handle(key), name, 0, type, data, size);
 }
 
-long Win32RegistryApi::CloseKey(Key key) {
+long PlatformRegistryApi::CloseKey(Key key) {
     return RegCloseKey(Handle(key));
 }
 

@@ -4,36 +4,36 @@
 
 #include "platform/Profile.h"
 #include "platform/RegistryStore.h"
-#include "regvault/StoreRegistryApi.h"
+#include "regvault/PlatformRegistryApi.h"
 #include "support/ProfileHome.h"
 
 namespace regvault {
 namespace {
 
 // The real registry layer, counting the keys left open and failing the calls a test names.
-class ProbeApi : public StoreRegistryApi {
+class ProbeApi : public PlatformRegistryApi {
 public:
     std::string m_strFailCreate;  // CreateKey of this subkey name fails
     std::string m_strFailSet;     // SetValue of this value name fails
     int m_nOpen = 0;
 
     long OpenKey(Key parent, const char* subKey, Key* result) override {
-        return Count(StoreRegistryApi::OpenKey(parent, subKey, result));
+        return Count(PlatformRegistryApi::OpenKey(parent, subKey, result));
     }
     long CreateKey(Key parent, const char* subKey, Key* result) override {
         if (m_strFailCreate == subKey)
             return 5;  // access denied
-        return Count(StoreRegistryApi::CreateKey(parent, subKey, result));
+        return Count(PlatformRegistryApi::CreateKey(parent, subKey, result));
     }
     long SetValue(Key key, const char* name, uint32_t type, const unsigned char* data,
                   uint32_t size) override {
         if (m_strFailSet == name)
             return 5;
-        return StoreRegistryApi::SetValue(key, name, type, data, size);
+        return PlatformRegistryApi::SetValue(key, name, type, data, size);
     }
     long CloseKey(Key key) override {
         --m_nOpen;
-        return StoreRegistryApi::CloseKey(key);
+        return PlatformRegistryApi::CloseKey(key);
     }
 
 private:

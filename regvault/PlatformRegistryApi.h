@@ -4,8 +4,10 @@
 
 namespace regvault {
 
-// The registry operations over the Windows registry API (Windows builds only).
-class Win32RegistryApi : public RegistryApi {
+// The registry of the platform the library is built for: this system's per-user hive
+// (StoreRegistryApi.cpp, over platform/Registry.h) or the Windows registry API
+// (Win32RegistryApi.cpp).
+class PlatformRegistryApi : public RegistryApi {
 public:
     Key CurrentUser() override;
     long OpenKey(Key parent, const char* subKey, Key* result) override;

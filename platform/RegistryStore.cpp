@@ -202,15 +202,37 @@ void Remember(State& state, const fs::path& path, const Snapshot& snapshot) {
     state.cachedHive = snapshot.hive;
 }
 
+// A modification time later than the current hive's. File times come from a coarse clock and
+// inode numbers are reused, so two quick writes could otherwise leave a stamp that another
+// process has cached for an older version.
+timespec NextModified(const fs::path& path) {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    struct stat current {};
+    if (::stat(path.c_str(), &current) != 0)
+        return now;
+    const timespec& last = current.st_mtim;
+    if (now.tv_sec > last.tv_sec || (now.tv_sec == last.tv_sec && now.tv_nsec > last.tv_nsec))
+        return now;
+    timespec next = last;
+    if (++next.tv_nsec == 1000000000) {
+        next.tv_nsec = 0;
+        ++next.tv_sec;
+    }
+    return next;
+}
+
 // Writes the hive to the temporary file, flushes it and renames it over the hive; the lock
 // must be held. On failure the previous hive stays as it was.
 bool WriteLocked(State& state, const fs::path& path, std::shared_ptr<const RegistryHive> hive) {
     const fs::path temporary = path.string() + ".tmp";
     FileDescriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+    const timespec modified = NextModified(path);
+    const timespec times[2] = {modified, modified};
     struct stat info {};
     const bool written = fd.Get() >= 0 && WriteAll(fd.Get(), hive->Serialize()) &&
-                         ::fsync(fd.Get()) == 0 && ::fstat(fd.Get(), &info) == 0 &&
-                         ::close(fd.Release()) == 0 &&
+                         ::futimens(fd.Get(), times) == 0 && ::fsync(fd.Get()) == 0 &&
+                         ::fstat(fd.Get(), &info) == 0 && ::close(fd.Release()) == 0 &&
                          ::rename(temporary.c_str(), path.c_str()) == 0;
     if (!written) {
         Report("cannot write " + path.string() + ": " + ErrorText(errno) +

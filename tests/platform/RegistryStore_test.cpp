@@ -85,6 +85,17 @@ TEST_F(RegistryStoreTest, ReadsSeeAnotherProcessWrite) {
     EXPECT_EQ(Number("RefreshMinutes"), 60u);  // now cached
     ASSERT_EQ(RunInChild([] { return SetNumber(kKey, "RefreshMinutes", 61); }), 0);
     EXPECT_EQ(Number("RefreshMinutes"), 61u);
+    // Two quick writes of the same size: the second may reuse the first one's inode within
+    // the same tick of the file clock, and must still not look like the cached version.
+    for (uint32_t round = 0; round < 5; ++round) {
+        EXPECT_EQ(Number("RefreshMinutes"), 61u + 2 * round);
+        ASSERT_EQ(RunInChild([round] {
+                      return SetNumber(kKey, "RefreshMinutes", 62 + 2 * round) &&
+                             SetNumber(kKey, "RefreshMinutes", 63 + 2 * round);
+                  }),
+                  0);
+        EXPECT_EQ(Number("RefreshMinutes"), 63u + 2 * round);
+    }
 }
 
 TEST_F(RegistryStoreTest, BatchWritesOnceAtItsEnd) {

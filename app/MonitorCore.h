@@ -3,6 +3,7 @@
 #include <ctime>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "app/MonitorSettings.h"
@@ -104,8 +105,17 @@ public:
     // --- Alert steps ------------------------------------------------------------------------
     void RemoveExcludedItems();
     void MarkAlertItems();
-    // Marks read every item that was read in the old tree (same path and data, ignoring case).
-    void RestoreReadState(const std::vector<std::string>& oldLines);
+    // The read items of the tree, by lower-cased item path, with their data: what a rebuild
+    // needs to know of the old tree to keep the read marks.
+    struct ReadItem {
+        std::string data;
+        bool bMatched = false;
+    };
+    using ReadItems = std::unordered_map<std::string, std::vector<ReadItem>>;
+    ReadItems CollectReadItems() const;
+    // Marks read every item that was read in the old tree: the first item in pre-order with
+    // the same path and data, ignoring case, for each old read item.
+    void RestoreReadState(ReadItems oldRead);
     // True when some item is an alert; a new alert episode makes the sound due.
     bool CheckAlerts();
     // Plays the alert sound once per episode, when the sound is on.

@@ -2,6 +2,7 @@
 // read marks of the old tree, and the alert episode with its single sound.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/MonitorCore.h"
@@ -70,16 +71,38 @@ void CMonitorCore::MarkAlertItems() {
     });
 }
 
-void CMonitorCore::RestoreReadState(const std::vector<std::string>& oldLines) {
-    for (const std::string& line : oldLines) {
-        ItemLine old = CItemTree::ParseItemLine(line);
-        if (old.image != StatusRead)
-            continue;
-        old.path += '\t';
-        old.path += old.data;
-        if (const HTREEITEM item = m_tree.FindItemByKey(old.path, TVI_ROOT))
-            m_tree.SetItemStatus(item, StatusRead, StatusRead, false, 0);
-    }
+CMonitorCore::ReadItems CMonitorCore::CollectReadItems() const {
+    ReadItems read;
+    m_tree.ForEachItemWithPath(m_tree.GetRootItem(), [&](HTREEITEM item, const std::string& path) {
+        if (m_tree.GetItemImage(item) == StatusRead)
+            read[text::ToLower(path)].push_back({m_tree.GetItemDataText(item)});
+    });
+    return read;
+}
+
+// Looking each old item up by its whole key, path and data lower-cased, would fold every page
+// of HTML in the tree twice per refresh. The old read items are indexed by their lower-cased
+// path instead, and the data is compared only where the path matches, exactly first.
+void CMonitorCore::RestoreReadState(ReadItems oldRead) {
+    if (oldRead.empty())
+        return;
+    std::vector<HTREEITEM> read;
+    m_tree.ForEachItemWithPath(m_tree.GetRootItem(), [&](HTREEITEM item, const std::string& path) {
+        const auto found = oldRead.find(text::ToLower(path));
+        if (found == oldRead.end())
+            return;
+        const TreeItemData* data = m_tree.GetItemData(item);
+        const std::string_view itemData = data ? std::string_view(*data) : std::string_view();
+        bool bRead = false;
+        for (ReadItem& old : found->second) {
+            if (!old.bMatched && (old.data == itemData || text::EqualsNoCase(old.data, itemData)))
+                old.bMatched = bRead = true;
+        }
+        if (bRead)
+            read.push_back(item);
+    });
+    for (HTREEITEM item : read)
+        m_tree.SetItemStatus(item, StatusRead, StatusRead, false, 0);
 }
 
 bool CMonitorCore::CheckAlerts() {

@@ -112,8 +112,7 @@ bool CMonitorCore::RefreshTree(bool bSound) {
     const CTagNode& page = *root->m_children.front();
 
     m_tree.SelectItem(nullptr);
-    std::vector<std::string> oldLines;
-    m_tree.WriteItemLines(oldLines, TVI_ROOT);
+    ReadItems oldRead = CollectReadItems();
     std::vector<std::string> savedLines;
     const HTREEITEM saved = FindTopLevelItem(kSavedFolder);
     const bool bSavedFound = saved != nullptr;
@@ -141,7 +140,7 @@ bool CMonitorCore::RefreshTree(bool bSound) {
         if (error.empty()) {
             RemoveExcludedItems();
             MarkAlertItems();
-            RestoreReadState(oldLines);
+            RestoreReadState(std::move(oldRead));
         }
     }
     if (!error.empty()) {

@@ -1,0 +1,194 @@
+// One full refresh as the Update button runs it: the redirector and the contents page from the
+// loopback server, then the rebuild of a grouped (sub-level 2) folder from an item list of
+// 20,000 or 40,000 records with its template, the exclusion and alert steps and the read-state
+// restore against the tree of the refresh before (half of it read, a "Saved" folder of the
+// user's own). For scale, pugixml parses the same item list text.
+//
+// Goals: 20,000 records in under 300 ms, and at most 4 times pugixml's parse of that list;
+// 40,000 records at most 2.3 times as long as 20,000.
+#include <cstdio>
+#include <string>
+
+#include <benchmark/benchmark.h>
+#include <pugixml.hpp>
+
+#include "DeterministicChoices.h"
+#include "app/MonitorCore.h"
+#include "support/LoopbackServer.h"
+
+namespace {
+
+const char* const kPlatforms[] = {"Linux",   "Windows", "Windows NT", "Solaris",
+                                  "BSD",     "macOS",   "AIX",        "HP-UX",
+                                  "Network", "Mail",    "Databases",  "Web Scripts"};
+const char* const kFlaws[] = {"Buffer overrun",       "Integer overflow", "Cross-site scripting",
+                              "Privilege escalation", "Use after free",   "Denial of service",
+                              "Path traversal",       "Beta regression"};
+const char* const kProducts[] = {"kernel",       "print spooler", "mail gateway",
+                                 "web server",   "database",      "VPN client",
+                                 "office suite", "SSH daemon",    "name service"};
+const char* const kSeverities[] = {"Critical", "Important", "Moderate", "Low"};
+
+// The records of a sub-level 2 item list: group field, title, id, date, severity, summary.
+std::string MakeItemList(int records) {
+    DeterministicChoices choose(20261212);
+    std::string text = "<?xml version=\"1.0\"?>\n<Advisories>\n";
+    text.reserve(static_cast<size_t>(records) * 420);
+    char id[32];
+    char date[16];
+    for (int i = 0; i < records; ++i) {
+        std::snprintf(id, sizeof id, "SNX-%04u-%06d", 2018 + choose.Next(9), i);
+        std::snprintf(date, sizeof date, "%04u-%02u-%02u", 2018 + choose.Next(9),
+                      1 + choose.Next(12), 1 + choose.Next(28));
+        const char* platform = choose.Pick(kPlatforms);
+        const char* flaw = choose.Pick(kFlaws);
+        const char* product = choose.Pick(kProducts);
+        text += "  <Advisory>\n    <Platform>";
+        text += platform;
+        text += "</Platform>\n    <Title>";
+        text += id;
+        text += ": ";
+        text += flaw;
+        text += " in the ";
+        text += product;
+        text += "</Title>\n    <Id>";
+        text += id;
+        text += "</Id>\n    <Date>";
+        text += date;
+        text += "</Date>\n    <Severity>";
+        text += choose.Pick(kSeverities);
+        text += "</Severity>\n    <Summary>A ";
+        text += flaw;
+        text += " in the ";
+        text += product;
+        text += " of ";
+        text += platform;
+        text +=
+            " systems lets a remote attacker take control of the host. Apply the vendor "
+            "update.</Summary>\n  </Advisory>\n";
+    }
+    text += "</Advisories>\n";
+    return text;
+}
+
+const char kTemplate[] =
+    "<table class=\"advisory\">\n"
+    "<tr><th>Advisory</th><td>%Id%</td></tr>\n"
+    "<tr><th>Title</th><td>%Title%</td></tr>\n"
+    "<tr><th>Platform</th><td>%Platform%</td></tr>\n"
+    "<tr><th>Published</th><td>%Date%</td></tr>\n"
+    "<tr><th>Severity</th><td>%Severity%</td></tr>\n"
+    "</table>\n<p>%Summary%</p>\n"
+    "<p><a href=\"https://advisories.example.com/bulletins/%Id%.html\">Full bulletin</a></p>\n";
+
+// The controller with its screen hooks doing nothing.
+class QuietMonitor : public CMonitorCore {
+public:
+    void ShowMessageBox(const std::string&, const std::string&, MessageIcon) override {
+        ++m_messages;
+    }
+    void ShowConnection(bool) override {}
+    void NavigateContent(const std::string&) override {}
+    void NavigateBanner(const std::string&) override {}
+    void SetTrayIcon(bool) override {}
+    bool IsWindowShown() const override { return true; }
+    void PlaySound() override {}
+
+    int m_messages = 0;
+
+protected:
+    bool IsWindowIconic() const override { return false; }
+    Rect GetWindowRectangle() const override { return {}; }
+};
+
+// The feed on a loopback server and a monitor whose tree holds the refresh before.
+class RefreshFixture {
+public:
+    explicit RefreshFixture(int records) {
+        m_server.Add("/data.html", {"<html><body>ContentsPage=" + m_server.Url("/contents.xml") +
+                                    "</body></html>"});
+        m_server.Add("/contents.xml",
+                     {"<?xml version=\"1.0\"?>\n<ContentsPage>\n"
+                      "<Default>https://advisories.example.com/</Default>\n"
+                      "<RootFolder><Name>Welcome</Name><SubLevels>0</SubLevels>"
+                      "<URL>https://advisories.example.com/welcome.html</URL></RootFolder>\n"
+                      "<RootFolder><Name>Advisories</Name><SubLevels>2</SubLevels>"
+                      "<FilterItem>Yes</FilterItem><LoadURL>" +
+                      m_server.Url("/records.xml") +
+                      "</LoadURL><ItemRoot>Advisory</ItemRoot><Default>advisories.html</Default>"
+                      "<ItemName>Title</ItemName><GroupBy>Platform</GroupBy><TemplateURL>" +
+                      m_server.Url("/template.html") +
+                      "</TemplateURL></RootFolder>\n"
+                      "</ContentsPage>\n"});
+        m_itemList = MakeItemList(records);
+        m_server.Add("/records.xml", {m_itemList, "text/xml"});
+        m_server.Add("/template.html", {kTemplate});
+
+        m_monitor.m_strContentsUrl = m_server.Url("/data.html");
+        m_monitor.m_alertKeywords = {"kernel", "ssh"};
+        m_monitor.m_excludeKeywords = {"beta"};
+        Refresh();
+        MarkHalfRead();
+        AddSavedItems();
+    }
+
+    void Refresh() {
+        m_monitor.OnUpdate();
+        if (m_monitor.m_messages != 0)
+            throw std::runtime_error("the refresh showed a message");
+    }
+
+    const std::string& ItemList() const { return m_itemList; }
+    int TreeCount() const { return m_monitor.m_tree.GetCount(); }
+
+private:
+    // Every other advisory has been read, as the user left them.
+    void MarkHalfRead() {
+        CItemTree& tree = m_monitor.m_tree;
+        HTREEITEM folder = tree.GetChildItem(TVI_ROOT);
+        folder = tree.GetNextSiblingItem(folder);  // "Advisories"
+        int n = 0;
+        for (HTREEITEM group = tree.GetChildItem(folder); group;
+             group = tree.GetNextSiblingItem(group))
+            for (HTREEITEM item = tree.GetChildItem(group); item;
+                 item = tree.GetNextSiblingItem(item))
+                if (n++ % 2 == 0)
+                    tree.SetItemStatus(item, StatusRead, StatusRead, false, 0);
+    }
+
+    // The user keeps a few advisories in the "Saved" folder.
+    void AddSavedItems() {
+        CItemTree& tree = m_monitor.m_tree;
+        HTREEITEM saved = tree.GetDropFolder();
+        HTREEITEM group = tree.GetChildItem(tree.GetNextSiblingItem(tree.GetChildItem(TVI_ROOT)));
+        HTREEITEM item = tree.GetChildItem(group);
+        for (int i = 0; i < 25 && item; ++i, item = tree.GetNextSiblingItem(item))
+            tree.CopyItem(saved, item);
+    }
+
+    LoopbackServer m_server;
+    QuietMonitor m_monitor;
+    std::string m_itemList;
+};
+
+void BM_Refresh(benchmark::State& state) {
+    RefreshFixture fixture(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        fixture.Refresh();
+    state.counters["items"] = fixture.TreeCount();
+    state.counters["list_MB"] = static_cast<double>(fixture.ItemList().size()) / (1 << 20);
+}
+BENCHMARK(BM_Refresh)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PugixmlParse(benchmark::State& state) {
+    const std::string list = MakeItemList(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        pugi::xml_document doc;
+        benchmark::DoNotOptimize(doc.load_buffer(list.data(), list.size()));
+    }
+}
+BENCHMARK(BM_PugixmlParse)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class CMonitorCore;
+
+// What the settings dialog edits: filled from the main window before the dialog opens and
+// read back after it has closed. The keyword arrays belong to the caller; as the dialog closes
+// it replaces their contents in place with the checked entries of its two lists.
+struct SettingsValues {
+    int m_nRefreshMinutes = 0;
+    int m_bRefreshOnStartUp = 0;
+    int m_bStartOnLogon = 0;
+    int m_bAlertSound = 0;
+    int m_bAlertFlash = 0;
+    std::vector<std::string>* m_pAlertKeywords = nullptr;
+    std::vector<std::string>* m_pExcludeKeywords = nullptr;
+    bool m_bAlertsChanged = false;
+    bool m_bExclusionsChanged = false;
+
+    // 2 when the exclusions changed, else 1 when the alerts changed, else 0.
+    int GetChangeState() const;
+};
+
+// The main window's Settings command. Hands the window's values and the autostart entry's
+// presence to runDialog, which shows the dialog modally and returns once the dialog is
+// closed and gone (its lists stored). Then makes the autostart entry follow the choice
+// ("Unable to set startup option" when it cannot) and applies the rest to the window: new
+// values, lower-cased keywords, renewed alert marks and, when the exclusions changed, a
+// rebuild of the tree.
+void RunSettingsCommand(CMonitorCore& core, const std::function<void(SettingsValues&)>& runDialog);

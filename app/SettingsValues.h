@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CMonitorCore;
@@ -23,6 +24,16 @@ struct SettingsValues {
     // 2 when the exclusions changed, else 1 when the alerts changed, else 0.
     int GetChangeState() const;
 };
+
+// The range of the refresh interval the dialog accepts, in minutes.
+constexpr int kMinRefreshMinutes = 0;
+constexpr int kMaxRefreshMinutes = 1000;
+
+// Checks the refresh interval as typed: a decimal integer (white space around it allowed, an
+// optional sign) within the range above is stored in minutes and gives an empty result;
+// anything else gives the message to show, "Please enter an integer." or "Please enter an
+// integer between 0 and 1000.", and leaves minutes alone.
+std::string ValidateRefreshMinutes(std::string_view typed, int& minutes);
 
 // The main window's Settings command. Hands the window's values and the autostart entry's
 // presence to runDialog, which shows the dialog modally and returns once the dialog is

@@ -3,10 +3,10 @@
 #include <ctime>
 #include <functional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "app/MonitorSettings.h"
+#include "content/ReadItemIndex.h"
 #include "content/TagDocument.h"
 #include "tree/ItemTree.h"
 
@@ -105,17 +105,12 @@ public:
     // --- Alert steps ------------------------------------------------------------------------
     void RemoveExcludedItems();
     void MarkAlertItems();
-    // The read items of the tree, by lower-cased item path, with their data: what a rebuild
-    // needs to know of the old tree to keep the read marks.
-    struct ReadItem {
-        std::string data;
-        bool bMatched = false;
-    };
-    using ReadItems = std::unordered_map<std::string, std::vector<ReadItem>>;
-    ReadItems CollectReadItems() const;
+    // The read items of the tree with their paths and data: what a rebuild needs to know of
+    // the old tree to keep the read marks.
+    ReadItemIndex CollectReadItems() const;
     // Marks read every item that was read in the old tree: the first item in pre-order with
     // the same path and data, ignoring case, for each old read item.
-    void RestoreReadState(ReadItems oldRead);
+    void RestoreReadState(ReadItemIndex oldRead);
     // True when some item is an alert; a new alert episode makes the sound due.
     bool CheckAlerts();
     // Plays the alert sound once per episode, when the sound is on.

@@ -71,34 +71,22 @@ void CMonitorCore::MarkAlertItems() {
     });
 }
 
-CMonitorCore::ReadItems CMonitorCore::CollectReadItems() const {
-    ReadItems read;
+ReadItemIndex CMonitorCore::CollectReadItems() const {
+    ReadItemIndex read;
     m_tree.ForEachItemWithPath(m_tree.GetRootItem(), [&](HTREEITEM item, const std::string& path) {
         if (m_tree.GetItemImage(item) == StatusRead)
-            read[text::ToLower(path)].push_back({m_tree.GetItemDataText(item)});
+            read.Add(path, m_tree.GetItemDataText(item));
     });
     return read;
 }
 
-// Looking each old item up by its whole key, path and data lower-cased, would fold every page
-// of HTML in the tree twice per refresh. The old read items are indexed by their lower-cased
-// path instead, and the data is compared only where the path matches, exactly first.
-void CMonitorCore::RestoreReadState(ReadItems oldRead) {
-    if (oldRead.empty())
+void CMonitorCore::RestoreReadState(ReadItemIndex oldRead) {
+    if (oldRead.Empty())
         return;
     std::vector<HTREEITEM> read;
     m_tree.ForEachItemWithPath(m_tree.GetRootItem(), [&](HTREEITEM item, const std::string& path) {
-        const auto found = oldRead.find(text::ToLower(path));
-        if (found == oldRead.end())
-            return;
         const TreeItemData* data = m_tree.GetItemData(item);
-        const std::string_view itemData = data ? std::string_view(*data) : std::string_view();
-        bool bRead = false;
-        for (ReadItem& old : found->second) {
-            if (!old.bMatched && (old.data == itemData || text::EqualsNoCase(old.data, itemData)))
-                old.bMatched = bRead = true;
-        }
-        if (bRead)
+        if (oldRead.Take(path, data ? std::string_view(*data) : std::string_view()))
             read.push_back(item);
     });
     for (HTREEITEM item : read)

@@ -112,7 +112,7 @@ bool CMonitorCore::RefreshTree(bool bSound) {
     const CTagNode& page = *root->m_children.front();
 
     m_tree.SelectItem(nullptr);
-    ReadItems oldRead = CollectReadItems();
+    ReadItemIndex oldRead = CollectReadItems();
     std::vector<std::string> savedLines;
     const HTREEITEM saved = FindTopLevelItem(kSavedFolder);
     const bool bSavedFound = saved != nullptr;

@@ -1,0 +1,70 @@
+#include "content/ReadItemIndex.h"
+
+#include "platform/Text.h"
+
+namespace {
+
+constexpr std::uint64_t kFnvOffset = 14695981039346656037ULL;
+constexpr std::uint64_t kFnvPrime = 1099511628211ULL;
+
+// FNV-1a of the text with its letter case folded as text::ToLower folds it. ASCII, by far the
+// common case, is folded byte by byte; any other text goes through ToLower.
+std::uint64_t FoldedHash(std::string_view s) {
+    std::uint64_t hash = kFnvOffset;
+    for (const char c : s) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x80) {
+            hash = kFnvOffset;
+            for (const char folded : text::ToLower(s))
+                hash = (hash ^ static_cast<unsigned char>(folded)) * kFnvPrime;
+            return hash;
+        }
+        hash = (hash ^ static_cast<unsigned char>(byte >= 'A' && byte <= 'Z' ? byte + 32 : byte)) *
+               kFnvPrime;
+    }
+    return hash;
+}
+
+}  // namespace
+
+void ReadItemIndex::Add(std::string path, std::string data) {
+    m_entries.push_back({FoldedHash(path), std::move(path), std::move(data), -1, false});
+    m_slots.clear();
+}
+
+std::size_t ReadItemIndex::Slot(std::uint64_t hash) const {
+    const std::size_t mask = m_slots.size() - 1;
+    std::size_t slot = static_cast<std::size_t>(hash) & mask;
+    while (m_slots[slot] != 0 && m_entries[m_slots[slot] - 1].hash != hash)
+        slot = (slot + 1) & mask;
+    return slot;
+}
+
+void ReadItemIndex::BuildSlots() {
+    std::size_t size = 16;
+    while (size < 2 * m_entries.size())
+        size *= 2;
+    m_slots.assign(size, 0);
+    // Walking backwards leaves every chain in the order the entries were added.
+    for (int i = static_cast<int>(m_entries.size()) - 1; i >= 0; --i) {
+        const std::size_t slot = Slot(m_entries[i].hash);
+        m_entries[i].next = m_slots[slot] - 1;
+        m_slots[slot] = i + 1;
+    }
+}
+
+bool ReadItemIndex::Take(std::string_view path, std::string_view data) {
+    if (m_entries.empty())
+        return false;
+    if (m_slots.empty())
+        BuildSlots();
+    bool bTaken = false;
+    for (int i = m_slots[Slot(FoldedHash(path))] - 1; i >= 0; i = m_entries[i].next) {
+        Entry& entry = m_entries[i];
+        if (entry.bTaken || !text::EqualsNoCase(entry.path, path))
+            continue;
+        if (entry.data == data || text::EqualsNoCase(entry.data, data))
+            entry.bTaken = bTaken = true;
+    }
+    return bTaken;
+}

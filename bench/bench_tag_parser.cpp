@@ -77,6 +77,22 @@ void BM_TagDocumentParse(benchmark::State& state) {
 }
 BENCHMARK(BM_TagDocumentParse)->Unit(benchmark::kMillisecond);
 
+// The same without freeing the previous tree, which happens untimed: shows what the building
+// of the tree alone costs.
+void BM_TagDocumentParseIntoEmpty(benchmark::State& state) {
+    CTagDocument doc;
+    doc.m_strText = ItemList();
+    for (auto _ : state) {
+        state.PauseTiming();
+        doc.m_root.Clear();
+        state.ResumeTiming();
+        doc.Parse();
+        benchmark::DoNotOptimize(doc.m_root.m_children.data());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(doc.m_strText.size()));
+}
+BENCHMARK(BM_TagDocumentParseIntoEmpty)->Unit(benchmark::kMillisecond);
+
 int CountElements(pugi::xml_node root) {
     struct Counter : pugi::xml_tree_walker {
         bool for_each(pugi::xml_node& node) override {

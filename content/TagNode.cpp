@@ -32,18 +32,6 @@ void CTagNode::Deleter::operator()(CTagNode* node) const {
         delete node;
 }
 
-CTagNode::Ptr CTagNode::New(NodeStorage& storage, std::string_view name, std::string_view text,
-                            CTagNode* parent) {
-    void* memory = storage.Allocate(sizeof(CTagNode), alignof(CTagNode));
-    Ptr node(new (memory) CTagNode(name, text, parent, &storage));
-    node->m_bInStorage = true;
-    return node;
-}
-
-CTagNode::CTagNode(std::string_view name, std::string_view text, CTagNode* parent,
-                   std::pmr::memory_resource* storage)
-    : m_strName(name), m_strText(text), m_children(storage), m_pParent(parent) {}
-
 CTagNode::~CTagNode() {
     Clear();
 }

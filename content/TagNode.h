@@ -27,11 +27,17 @@ public:
     // A node placed in storage, which is released as a whole and must outlive the node: a
     // parser allocates thousands of nodes this way for the price of a few allocations.
     static Ptr New(NodeStorage& storage, std::string_view name, std::string_view text,
-                   CTagNode* parent);
+                   CTagNode* parent) {
+        void* memory = storage.Allocate(sizeof(CTagNode), alignof(CTagNode));
+        Ptr node(new (memory) CTagNode(name, text, parent, &storage));
+        node->m_bInStorage = true;
+        return node;
+    }
 
     CTagNode() = default;
     CTagNode(std::string_view name, std::string_view text, CTagNode* parent,
-             std::pmr::memory_resource* storage = std::pmr::get_default_resource());
+             std::pmr::memory_resource* storage = std::pmr::get_default_resource())
+        : m_strName(name), m_strText(text), m_children(storage), m_pParent(parent) {}
     ~CTagNode();
     CTagNode(const CTagNode&) = delete;
     CTagNode& operator=(const CTagNode&) = delete;

@@ -35,9 +35,8 @@ public:
     }
 
     CTagNode() = default;
-    CTagNode(std::string_view name, std::string_view text, CTagNode* parent,
-             std::pmr::memory_resource* storage = std::pmr::get_default_resource())
-        : m_strName(name), m_strText(text), m_children(storage), m_pParent(parent) {}
+    CTagNode(std::string_view name, std::string_view text, CTagNode* parent)
+        : CTagNode(name, text, parent, std::pmr::get_default_resource()) {}
     ~CTagNode();
     CTagNode(const CTagNode&) = delete;
     CTagNode& operator=(const CTagNode&) = delete;
@@ -63,5 +62,10 @@ public:
     CTagNode* m_pParent = nullptr;  // not owned; null for a document's root
 
 private:
+    // childStorage holds the child array: the heap, or the storage of a node made by New.
+    CTagNode(std::string_view name, std::string_view text, CTagNode* parent,
+             std::pmr::memory_resource* childStorage)
+        : m_strName(name), m_strText(text), m_children(childStorage), m_pParent(parent) {}
+
     bool m_bInStorage = false;  // placed by New: destroy only, the storage frees the memory
 };

@@ -31,6 +31,18 @@ std::string CurrentDirectoryWithSeparator() {
     return directory;
 }
 
+// Marks a refresh as running for as long as it lives.
+class RefreshScope {
+public:
+    explicit RefreshScope(bool& bRunning) : m_bRunning(bRunning) { m_bRunning = true; }
+    ~RefreshScope() { m_bRunning = false; }
+    RefreshScope(const RefreshScope&) = delete;
+    RefreshScope& operator=(const RefreshScope&) = delete;
+
+private:
+    bool& m_bRunning;
+};
+
 }  // namespace
 
 // Hears the tree: a deleted item takes every handle to it along, and a new selection is shown.
@@ -66,18 +78,14 @@ template <typename Refresh>
 void CMonitorCore::RunRefresh(Refresh refresh) {
     if (m_bRefreshing)
         return;
-    m_bRefreshing = true;
+    const RefreshScope running(m_bRefreshing);
     try {
         refresh();
     } catch (const std::exception& error) {
-        m_bRefreshing = false;
+        // Shown while the failed refresh still counts as running: the box opens a nested
+        // event loop in which the timer keeps ticking.
         ShowDownloadError(error.what());
-        return;
-    } catch (...) {
-        m_bRefreshing = false;
-        throw;
     }
-    m_bRefreshing = false;
 }
 
 void CMonitorCore::ShowDownloadError(const char* what) {
@@ -98,16 +106,11 @@ bool CMonitorCore::StartUpContents() {
         LowerCaseAll(m_alertKeywords);
         m_excludeKeywords = GetCheckedItems(kExcludeListSection);
         LowerCaseAll(m_excludeKeywords);
-        const CTagNode* root = m_docContents.GetRoot();
-        if (!root->m_children.empty() && m_bRefreshOnStartUp) {
-            const CTagNode& page = *root->m_children.front();
-            page.GetChildText("Default", m_strDefault);
-            page.GetChildText("Banner", m_strBanner);
-            page.GetChildText("SavedDefault", m_strSavedDefault);
-        }
+        if (m_bRefreshOnStartUp)
+            ReadPageTexts();
         NavigateBanner(m_strBanner);
         if (m_tree.GetChildCount(TVI_ROOT) > 0 && !m_bRefreshOnStartUp)
-            m_tree.SetDropFolder("Saved", true);
+            m_tree.SetDropFolder(kSavedFolder, true);
         else
             RefreshTree(false);
     });
@@ -189,8 +192,10 @@ bool CMonitorCore::UpdateContents() {
         if (static_cast<unsigned>(m_tree.GetCount()) > 4u)
             return true;
     }
-    if (!FetchContents())
-        return false;
+    return FetchContents() && ReadPageTexts();
+}
+
+bool CMonitorCore::ReadPageTexts() {
     const CTagNode* root = m_docContents.GetRoot();
     if (root->m_children.empty())
         return false;

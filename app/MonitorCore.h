@@ -2,6 +2,7 @@
 
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,8 @@
 // nothing while it is set.
 class CMonitorCore : public CMonitorSettings {
 public:
+    // The user's own folder, which every rebuild keeps and which takes drops and copies.
+    static constexpr char kSavedFolder[] = "Saved";
     // The id the window asks for when it starts its 500 ms timer.
     static constexpr int kWindowTimerId = 100;
     static constexpr int kWindowTimerMilliseconds = 500;
@@ -155,6 +158,9 @@ private:
     template <typename Refresh>
     void RunRefresh(Refresh refresh);
     void ShowDownloadError(const char* what);
+    // Takes "Default", "Banner" and "SavedDefault" from the page element (each empty when the
+    // page lacks it). False when the content model has no element at all.
+    bool ReadPageTexts();
 
     // Rebuild steps (TreeRebuild.cpp).
     // The message of the format error that stopped the build, empty when all went well.

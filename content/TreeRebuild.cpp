@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr char kSavedFolder[] = "Saved";
 constexpr char kVersionDataMessage[] =
     "Product version data on server not formatted correctly.  Please visit contact technical "
     "support";

@@ -197,6 +197,8 @@ std::string ListFolder(const std::string& loadUrl) {
 TEST_F(MonitorCoreTest, DownloadErrorOfARebuildIsShownWithItsOwnText) {
     ServeContents(ContentsPage(ListFolder("http://127.0.0.1:1/list")));
     m_monitor->m_tree.InsertItem("Saved", 0, 0);
+    // The box belongs to the failed refresh: no other may start while it is open.
+    m_monitor->m_onMessage = [&] { EXPECT_TRUE(m_monitor->IsRefreshing()); };
     m_monitor->OnUpdate();
     ASSERT_EQ(m_monitor->m_messages.size(), 1u);
     EXPECT_FALSE(m_monitor->m_messages[0].text.empty());

@@ -142,11 +142,13 @@ void ItemTreeModel::OnItemInserted(HTREEITEM) {
 
 void ItemTreeModel::OnSubtreeRemoving(HTREEITEM item) {
     const int row = m_tree.GetItemRow(item);
+    m_bRemoving = true;
     beginRemoveRows(IndexFromItem(m_tree.GetParentItem(item)), row, row);
 }
 
 void ItemTreeModel::OnSubtreeRemoved(HTREEITEM) {
     endRemoveRows();
+    m_bRemoving = false;
 }
 
 void ItemTreeModel::OnItemChanged(HTREEITEM item) {

@@ -18,6 +18,9 @@ public:
     ~ItemTreeModel() override;
 
     CItemTree& Tree() const { return m_tree; }
+    // True while rows are being removed: the view's own moves of its current row then say
+    // nothing about the tree's selection.
+    bool IsRemovingRows() const { return m_bRemoving; }
     // The item an index stands for, or null for the invalid index.
     HTREEITEM ItemFromIndex(const QModelIndex& index) const;
     // The index of an item; the invalid index for null and TVI_ROOT.
@@ -52,6 +55,7 @@ private:
     void OnItemChanged(HTREEITEM item) override;
 
     CItemTree& m_tree;
+    bool m_bRemoving = false;
     std::array<QPixmap, 4> m_images;  // the status strip cut into its four images
     std::array<QIcon, 16> m_icons;    // one icon per pair of image and selected image
 };

@@ -109,7 +109,7 @@ std::unique_ptr<QMenu> ItemTreeView::CreateItemMenu(QWidget* parent) {
 // --- Selection and expansion ----------------------------------------------------------------
 
 void ItemTreeView::SelectCurrent(const QModelIndex& current) {
-    if (!m_bSyncing)
+    if (!m_bSyncing && !m_model->IsRemovingRows())
         m_tree.SelectItem(m_model->ItemFromIndex(current));
 }
 

@@ -11,25 +11,38 @@
 namespace {
 
 // Visits every item below `top` (TVI_ROOT: the whole tree), each one after its descendants,
-// siblings in order, without recursion. The visit may delete the item it is given.
+// siblings in order, without recursion. The visit may delete the item it is given: the
+// children of each level are listed before any of them is visited, so no sibling is looked up
+// from an item that has gone, and a folder of thousands of items is walked in linear time.
 template <typename Visit>
 void ForEachChildrenFirst(const CItemTree& tree, HTREEITEM top, Visit visit) {
-    HTREEITEM item = tree.GetChildItem(top);
-    while (item) {
-        for (HTREEITEM child = tree.GetChildItem(item); child; child = tree.GetChildItem(item))
-            item = child;
-        for (;;) {
-            const HTREEITEM next = tree.GetNextSiblingItem(item);
-            const HTREEITEM parent = tree.GetParentItem(item);
-            visit(item);
-            if (next) {
-                item = next;
-                break;
-            }
-            if (!parent || parent == top)
-                return;
-            item = parent;
+    struct Level {
+        HTREEITEM owner;
+        std::vector<HTREEITEM> children;
+        size_t next;
+    };
+    const auto childrenOf = [&tree](HTREEITEM item) {
+        std::vector<HTREEITEM> children(static_cast<size_t>(tree.GetChildCount(item)));
+        for (size_t row = 0; row < children.size(); ++row)
+            children[row] = tree.GetChildAt(item, static_cast<int>(row));
+        return children;
+    };
+    std::vector<Level> levels;
+    levels.push_back({top, childrenOf(top), 0});
+    while (!levels.empty()) {
+        Level& level = levels.back();
+        if (level.next == level.children.size()) {
+            const HTREEITEM owner = level.owner;
+            levels.pop_back();
+            if (!levels.empty())
+                visit(owner);
+            continue;
         }
+        const HTREEITEM child = level.children[level.next++];
+        if (tree.ItemHasChildren(child))
+            levels.push_back({child, childrenOf(child), 0});
+        else
+            visit(child);
     }
 }
 

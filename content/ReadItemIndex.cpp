@@ -61,7 +61,7 @@ bool ReadItemIndex::Take(std::string_view path, std::string_view data) {
     bool bTaken = false;
     for (int i = m_slots[Slot(FoldedHash(path))] - 1; i >= 0; i = m_entries[i].next) {
         Entry& entry = m_entries[i];
-        if (entry.bTaken || !text::EqualsNoCase(entry.path, path))
+        if (entry.bTaken || (entry.path != path && !text::EqualsNoCase(entry.path, path)))
             continue;
         if (entry.data == data || text::EqualsNoCase(entry.data, data))
             entry.bTaken = bTaken = true;

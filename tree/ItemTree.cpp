@@ -117,11 +117,10 @@ bool CItemTree::DeleteItem(HTREEITEM item) {
     const int removed = AnnounceDeletion(item);
     owner->childImages.Add(item->image, -1);
     owner->childSelectedImages.Add(item->selectedImage, -1);
-    const int row = item->row;
+    const int row = item->Row();
     std::unique_ptr<TreeItem> detached = std::move(owner->children[row]);
     owner->children.erase(owner->children.begin() + row);
-    for (size_t i = row; i < owner->children.size(); ++i)
-        owner->children[i]->row = static_cast<int>(i);
+    owner->firstStaleRow = std::min(owner->firstStaleRow, static_cast<size_t>(row));
     m_nCount -= removed;
     detached.reset();
     InvalidateKeyIndex();
@@ -212,11 +211,11 @@ HTREEITEM CItemTree::GetChildItem(HTREEITEM item) const {
 }
 
 HTREEITEM CItemTree::GetNextSiblingItem(HTREEITEM item) const {
-    return item && item != TVI_ROOT ? GetChildAt(item->parent, item->row + 1) : nullptr;
+    return item && item != TVI_ROOT ? GetChildAt(item->parent, item->Row() + 1) : nullptr;
 }
 
 HTREEITEM CItemTree::GetPrevSiblingItem(HTREEITEM item) const {
-    return item && item != TVI_ROOT ? GetChildAt(item->parent, item->row - 1) : nullptr;
+    return item && item != TVI_ROOT ? GetChildAt(item->parent, item->Row() - 1) : nullptr;
 }
 
 HTREEITEM CItemTree::GetParentItem(HTREEITEM item) const {
@@ -240,7 +239,7 @@ HTREEITEM CItemTree::GetChildAt(HTREEITEM parent, int row) const {
 }
 
 int CItemTree::GetItemRow(HTREEITEM item) const {
-    return item && item != TVI_ROOT ? item->row : -1;
+    return item && item != TVI_ROOT ? item->Row() : -1;
 }
 
 // --- Selection and expansion ----------------------------------------------------------------

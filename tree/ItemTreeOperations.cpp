@@ -137,7 +137,7 @@ void CItemTree::ForEachItemWithPath(
     const size_t parentPathLength = JoinNames(first->parent, joined);
     std::string path;
     std::vector<Frame> stack{
-        {first->parent, static_cast<size_t>(first->row), joined.size(), parentPathLength}};
+        {first->parent, static_cast<size_t>(first->Row()), joined.size(), parentPathLength}};
     while (!stack.empty()) {
         Frame& frame = stack.back();
         if (frame.next == frame.item->children.size()) {

@@ -29,6 +29,15 @@ TreeItem::~TreeItem() {
     }
 }
 
+int TreeItem::Row() {
+    if (parent && static_cast<size_t>(row) >= parent->firstStaleRow) {
+        for (size_t i = parent->firstStaleRow; i < parent->children.size(); ++i)
+            parent->children[i]->row = static_cast<int>(i);
+        parent->firstStaleRow = SIZE_MAX;
+    }
+    return row;
+}
+
 int TreeItem::LargestChildImage(int none, bool selected) const {
     const StatusCounts& counts = selected ? childSelectedImages : childImages;
     if (counts.other == 0)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -31,6 +32,10 @@ public:
 
     // The largest image (or selected image) among the direct children; `none` without any.
     int LargestChildImage(int none, bool selected) const;
+    // The item's position among its parent's children. Deleting a child only notes where the
+    // positions after it went stale; they are counted again when one of them is asked for, so
+    // that deleting many items from a folder of thousands stays linear.
+    int Row();
     // Visits this item and every item below it in pre-order, without recursion.
     void ForEachInSubtree(const std::function<void(TreeItem*)>& visit);
 
@@ -40,8 +45,9 @@ public:
     std::unique_ptr<TreeItemData> data;
     bool expanded = false;
     TreeItem* parent = nullptr;
-    int row = 0;  // position in parent->children
+    int row = 0;  // position in parent->children; stale from parent->firstStaleRow on
     std::vector<std::unique_ptr<TreeItem>> children;
+    size_t firstStaleRow = SIZE_MAX;  // children from here on may carry an old row
     StatusCounts childImages;
     StatusCounts childSelectedImages;
 };

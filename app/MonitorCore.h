@@ -58,6 +58,9 @@ public:
     void SetClock(Clock clock) { m_clock = std::move(clock); }
 
     // --- Entry points: each one runs a refresh only when none is running -------------------
+    // A download error that leaves the refresh is shown here, as the toolkit's top-level
+    // handler would: its own text (or "Internal application error." when it has none), the
+    // application's name as caption, the stop icon; then the entry point carries on.
     // The first refresh of the start-up, after the settings are loaded and the timer and the
     // tray icon exist (the window shows its splash around it). False when the first download
     // failed: the content pane then shows the welcome page in the current directory, and the

@@ -11,15 +11,16 @@
 namespace {
 
 // Visits every item below `top` (TVI_ROOT: the whole tree), each one after its descendants,
-// siblings in order, without recursion. The visit may delete the item it is given: the
-// children of each level are listed before any of them is visited, so no sibling is looked up
-// from an item that has gone, and a folder of thousands of items is walked in linear time.
+// without recursion. The visit may delete the item it is given: the children of each level
+// are listed before any of them is visited, and they are visited last first. The steps here
+// come to the same whatever the order of siblings, and deleting from the end of a folder
+// leaves the positions of the siblings still to come as they are, so a folder of thousands of
+// items is walked in linear time.
 template <typename Visit>
 void ForEachChildrenFirst(const CItemTree& tree, HTREEITEM top, Visit visit) {
     struct Level {
         HTREEITEM owner;
-        std::vector<HTREEITEM> children;
-        size_t next;
+        std::vector<HTREEITEM> children;  // those still to visit
     };
     const auto childrenOf = [&tree](HTREEITEM item) {
         std::vector<HTREEITEM> children(static_cast<size_t>(tree.GetChildCount(item)));
@@ -28,19 +29,20 @@ void ForEachChildrenFirst(const CItemTree& tree, HTREEITEM top, Visit visit) {
         return children;
     };
     std::vector<Level> levels;
-    levels.push_back({top, childrenOf(top), 0});
+    levels.push_back({top, childrenOf(top)});
     while (!levels.empty()) {
         Level& level = levels.back();
-        if (level.next == level.children.size()) {
+        if (level.children.empty()) {
             const HTREEITEM owner = level.owner;
             levels.pop_back();
             if (!levels.empty())
                 visit(owner);
             continue;
         }
-        const HTREEITEM child = level.children[level.next++];
+        const HTREEITEM child = level.children.back();
+        level.children.pop_back();
         if (tree.ItemHasChildren(child))
-            levels.push_back({child, childrenOf(child), 0});
+            levels.push_back({child, childrenOf(child)});
         else
             visit(child);
     }

@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -110,11 +111,20 @@ protected:
     // Runs the view's drag of `dragged` and drops it on `target` while the drag is under way.
     void DragAndDrop(HTREEITEM dragged, HTREEITEM target) {
         m_view->setCurrentIndex(m_view->Model()->IndexFromItem(dragged));
-        QTimer::singleShot(50, [&] {
-            DeliverDrop(target);
+        During([&] { DeliverDrop(target); }, [&] { m_view->startDrag(Qt::CopyAction); });
+    }
+
+    // Runs `run` and, 50 ms into it (inside its event loop), `meanwhile`, then cancels a drag
+    // that may still be under way. The timer goes with the call, whether it fired or not.
+    static void During(const std::function<void()>& meanwhile, const std::function<void()>& run) {
+        QTimer timer;
+        timer.setSingleShot(true);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            meanwhile();
             QDrag::cancel();
         });
-        m_view->startDrag(Qt::CopyAction);
+        timer.start(50);
+        run();
     }
 
     CItemTree m_tree;
@@ -280,8 +290,7 @@ TEST_F(ItemTreeViewTest, OnlyLeavesOtherThanSavedCanBeDragged) {
 
 TEST_F(ItemTreeViewTest, ADragThatEndsWithoutADropLeavesTheTreeAlone) {
     m_view->setCurrentIndex(m_view->Model()->IndexFromItem(m_item));
-    QTimer::singleShot(50, [] { QDrag::cancel(); });
-    m_view->startDrag(Qt::CopyAction);
+    During([] {}, [&] { m_view->startDrag(Qt::CopyAction); });
     EXPECT_FALSE(m_tree.IsDragging());
     EXPECT_EQ(m_tree.GetDragItem(), nullptr);
     DeliverDrop(m_saved);  // a later drop of something else does nothing
@@ -334,7 +343,9 @@ TEST_F(ItemTreeViewTest, RightClickOpensThePopupForTheClickedItemWithoutSelectin
     QStringList texts;
     QString title;
     std::vector<bool> enabled;
-    QTimer::singleShot(100, [&] {
+    QTimer chooser;
+    chooser.setSingleShot(true);
+    QObject::connect(&chooser, &QTimer::timeout, [&] {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         ASSERT_NE(menu, nullptr);
         title = menu->title();
@@ -344,6 +355,7 @@ TEST_F(ItemTreeViewTest, RightClickOpensThePopupForTheClickedItemWithoutSelectin
         menu->setActiveAction(menu->actions()[2]);
         QTest::keyClick(menu, Qt::Key_Return);
     });
+    chooser.start(100);
     const QPoint at = Center(m_other);
     QTest::mouseClick(m_view->viewport(), Qt::RightButton, {}, at);
     QContextMenuEvent request(QContextMenuEvent::Mouse, at, m_view->viewport()->mapToGlobal(at));

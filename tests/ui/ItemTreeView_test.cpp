@@ -2,6 +2,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QCursor>
 #include <QDrag>
 #include <QMenu>
 #include <QMimeData>
@@ -312,6 +313,19 @@ TEST_F(ItemTreeViewTest, RestingInTheTopBandScrollsUntilTheTop) {
     DeliverDrop(nullptr);
 }
 
+TEST_F(ItemTreeViewTest, RestingOverACollapsedFolderOpensIt) {
+    const QModelIndex folder = m_view->Model()->IndexFromItem(m_folder);
+    m_view->collapse(folder);
+    ASSERT_TRUE(BeginItemDrag(m_tree, m_item));
+    // The view reads where the pointer rests from the pointer itself.
+    QCursor::setPos(m_view->viewport()->mapToGlobal(Center(m_folder)));
+    DeliverMove(Center(m_folder));
+    EXPECT_FALSE(m_view->isExpanded(folder));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_view->isExpanded(folder); }, 1000));
+    EXPECT_TRUE(m_tree.IsItemExpanded(m_folder));
+    DeliverDrop(nullptr);
+}
+
 // --- Delete key -----------------------------------------------------------------------------
 
 TEST_F(ItemTreeViewTest, DeleteKeyDeletesOnlyDirectChildrenOfSaved) {
@@ -369,6 +383,26 @@ TEST_F(ItemTreeViewTest, RightClickOpensThePopupForTheClickedItemWithoutSelectin
     EXPECT_EQ(m_tree.GetSelectedItem(), m_kept);
     ASSERT_EQ(commands.count(), 1);
     EXPECT_EQ(commands[0][0].toInt(), ID_ITEM_COPY_TO_SAVED);
+}
+
+// From the keyboard the popup is for the item under the mouse pointer.
+TEST_F(ItemTreeViewTest, TheMenuKeyOpensThePopupForTheItemUnderThePointer) {
+    QCursor::setPos(m_view->viewport()->mapToGlobal(Center(m_kept)));
+    std::vector<bool> enabled;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            enabled = EnabledEntries(*menu);
+            menu->close();
+        }
+    });
+    closer.start(20);
+    m_view->setFocus();
+    QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(1, 1),
+                              m_view->mapToGlobal(QPoint(1, 1)));
+    QApplication::sendEvent(m_view.get(), &request);
+    EXPECT_EQ(m_tree.GetContextItem(), m_kept);
+    EXPECT_EQ(enabled, (std::vector<bool>{true, false, false, true}));
 }
 
 TEST_F(ItemTreeViewTest, PopupEntriesFollowTheClickedItem) {

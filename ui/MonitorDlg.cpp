@@ -1,0 +1,441 @@
+#include "ui/MonitorDlg.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
+#include <QUrl>
+
+#include "platform/ApplicationName.h"
+#include "tree/TreeEditRules.h"
+#include "ui/AboutDlg.h"
+#include "ui/CImageButton.h"
+#include "ui/CSizeGrip.h"
+#include "ui/CSplashWnd.h"
+#include "ui/CSplitterBar.h"
+#include "ui/ExitConfirmDlg.h"
+#include "ui/ItemTreeView.h"
+#include "ui/ResourceImage.h"
+#include "ui/SettingsDlg.h"
+#include "ui/TerminationSignal.h"
+#include "ui/WebBrowser2.h"
+
+namespace {
+
+// Where the controls start before the first layout: a client area of 780 x 560.
+const QSize kInitialClientSize(780, 560);
+constexpr int kTopButtonRow = 6;      // Settings, Help
+constexpr int kBottomButtonRow = 36;  // Update, Exit
+constexpr int kWindowButtonTop = 8;   // Minimize, Maximize, Restore, Close
+constexpr int kIndicatorTop = 40;
+constexpr int kPaneTop = 74;
+constexpr int kTreeLeft = 8;
+constexpr int kTreeWidth = 230;
+constexpr int kBannerHeight = 74;
+constexpr int kSplitterGap = 1;
+constexpr int kSplitterThickness = 3;
+// The header buttons of our bitmaps need this much width beside the logo and the window
+// buttons; the sizing grip's minimum point alone would let them overlap.
+constexpr int kMinimumClientWidth = 640;
+
+QLabel* MakeIndicator(const char* name, const char* image, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(QLatin1String(name));
+    const QPixmap bitmap = LoadResourcePixmap(QLatin1String(image), parent->devicePixelRatioF());
+    label->setPixmap(bitmap);
+    label->setGeometry(QRect(QPoint(0, kIndicatorTop), bitmap.deviceIndependentSize().toSize()));
+    return label;
+}
+
+QMessageBox::Icon ToQt(MessageIcon icon) {
+    switch (icon) {
+        case MessageIcon::Information:
+            return QMessageBox::Information;
+        case MessageIcon::Warning:
+            return QMessageBox::Warning;
+        case MessageIcon::Error:
+            return QMessageBox::Critical;
+        case MessageIcon::None:
+            break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QString FromLocal(const std::string& text) {
+    return QString::fromLocal8Bit(text.c_str());
+}
+
+}  // namespace
+
+CMonitorDlg::CMonitorDlg(QWidget* parent) : CFramelessDialog(parent) {
+    setWindowTitle(QStringLiteral("Sentinex"));
+    setWindowIcon(m_tray.NormalIcon());
+    resize(kInitialClientSize);
+    setMinimumWidth(kMinimumClientWidth);
+    CreateControls();
+    m_timer.setInterval(kWindowTimerMilliseconds);
+    connect(&m_timer, &QTimer::timeout, this, [this] { OnTimer(m_nWindowTimerId); });
+    connect(&m_tray, &CTrayIcon::DoubleClicked, this, &CMonitorDlg::OnTrayDoubleClick);
+    connect(&m_tray, &CTrayIcon::DisableAlarmsChosen, this, [this] { DisableAlarms(); });
+    connect(&m_tray, &CTrayIcon::ExitChosen, this, &CMonitorDlg::OnOK);
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { SaveState(); });
+}
+
+CMonitorDlg::~CMonitorDlg() {
+    // The tree view listens to the tree, which the controller core owns and destroys first.
+    delete m_pTreeView;
+}
+
+void CMonitorDlg::CreateControls() {
+    auto button = [this](const char* text, const char* name, const char* image, int y) {
+        auto* b = new CImageButton(QLatin1String(text), this);
+        b->setObjectName(QLatin1String(name));
+        b->LoadBitmaps(QStringLiteral(":/images/button_%1_up.png").arg(QLatin1String(image)),
+                       QStringLiteral(":/images/button_%1_down.png").arg(QLatin1String(image)));
+        b->move(b->x(), y);
+        return b;
+    };
+    m_btnRestore = button("&Restore", "Restore", "restore", kWindowButtonTop);
+    m_btnRestore->hide();
+    m_btnMaximize = button("&Maximize", "Maximize", "maximize", kWindowButtonTop);
+    m_btnClose = button("Close", "Close", "close", kWindowButtonTop);
+    m_btnMinimize = button("Minimize", "Minimize", "minimize", kWindowButtonTop);
+    m_grip = new CSizeGrip(this);
+    m_grip->setObjectName(QStringLiteral("SizeGrip"));
+    auto* treeView = new ItemTreeView(m_tree, this);
+    treeView->setObjectName(QStringLiteral("Tree"));
+    treeView->setGeometry(kTreeLeft, kPaneTop, kTreeWidth, 300);
+    connect(treeView, &ItemTreeView::itemCommand, this,
+            [this](int commandId) { OnItemCommand(m_tree, commandId); });
+    m_pTreeView = treeView;
+    m_btnSettings = button("&Settings", "Settings", "settings", kTopButtonRow);
+    m_btnHelp = button("&Help", "Help", "help", kTopButtonRow);
+    m_btnUpdate = button("&Update", "Update", "update", kBottomButtonRow);
+    const int cy = kInitialClientSize.height();
+    m_barHorizontal =
+        new CSplitterBar(QRect(0, cy - kBannerBand, kInitialClientSize.width(), 6), this);
+    m_barHorizontal->setObjectName(QStringLiteral("HorizontalBar"));
+    m_btnExit = button("OK", "Exit", "exit", kBottomButtonRow);
+    const int barX = kTreeLeft + kTreeWidth + kSplitterGap;
+    m_barVertical = new CSplitterBar(QRect(barX, kHeaderHeight, 6, 300), this);
+    m_barVertical->setObjectName(QStringLiteral("VerticalBar"));
+    m_pBanner = new CWebBrowser2(this);
+    m_pBanner->setObjectName(QStringLiteral("BannerPane"));
+    m_pBanner->setGeometry(kTreeLeft, cy - kBannerBand + 4, 600, kBannerHeight);
+    m_pContent = new CWebBrowser2(this);
+    m_pContent->setObjectName(QStringLiteral("ContentPane"));
+    m_pContent->setGeometry(barX + 4, kPaneTop, 400, 300);
+    for (CSplitterBar* bar : {m_barHorizontal, m_barVertical}) {
+        QPalette pal = bar->palette();
+        pal.setColor(QPalette::Window, QColor(0, 0, 128));
+        bar->setPalette(pal);
+        bar->setAutoFillBackground(true);
+    }
+
+    auto* test = new QPushButton(QStringLiteral("Test"), this);
+    test->setObjectName(QStringLiteral("Test"));
+    test->hide();
+    m_btnTest = test;
+    // Both indicators show, one over the other, until the first download ends.
+    m_lblOnline = MakeIndicator("Online", ":/images/online.png", this);
+    m_lblOffline = MakeIndicator("Offline", ":/images/offline.png", this);
+    m_grip->raise();
+
+    connect(m_btnRestore, &QAbstractButton::clicked, this, &CMonitorDlg::OnRestore);
+    connect(m_btnMaximize, &QAbstractButton::clicked, this, &CMonitorDlg::OnMaximize);
+    connect(m_btnClose, &QAbstractButton::clicked, this, &CMonitorDlg::OnOK);
+    connect(m_btnMinimize, &QAbstractButton::clicked, this, &CMonitorDlg::HideToTray);
+    connect(m_btnSettings, &QAbstractButton::clicked, this, &CMonitorDlg::OnSettings);
+    connect(m_btnHelp, &QAbstractButton::clicked, this, &CMonitorDlg::OnHelp);
+    connect(m_btnUpdate, &QAbstractButton::clicked, this, [this] { OnUpdate(); });
+    connect(m_btnExit, &QAbstractButton::clicked, this, &CMonitorDlg::OnOK);
+    connect(m_btnTest, &QAbstractButton::clicked, this, [this] { OnTest(); });
+    connect(m_barVertical, &CSplitterBar::DragFinished, this,
+            [this](int cx, int cy) { Layout(cx, cy); });
+    connect(m_barHorizontal, &CSplitterBar::DragFinished, this,
+            [this](int cx, int cy) { Layout(cx, cy); });
+    connect(m_pContent, &CWebBrowser2::DownloadComplete, this, [this] { OnDownloadComplete(); });
+    auto* help = new QShortcut(QKeySequence::HelpContents, this);
+    connect(help, &QShortcut::activated, this, &CMonitorDlg::OnHelp);
+}
+
+void CMonitorDlg::ConfigureControls() {
+    m_barVertical->SetGap(kSplitterGap);
+    m_barHorizontal->SetGap(kSplitterGap);
+    // The content pane follows the bar's right side, the tree its left side.
+    m_barVertical->SetNeighbours(m_pTreeView, m_pContent);
+    m_barVertical->SetThickness(kSplitterThickness);
+    m_barVertical->SetVerticalExtent(kHeaderHeight, 0);
+    m_barHorizontal->SetThickness(kSplitterThickness);
+    m_tree.EnableDrag(true);
+    m_tree.SetLeafOnlyDrag(true);
+    m_grip->SetMinPoint(kMinPointX, kMinPointY);
+}
+
+int CMonitorDlg::DoModal() {
+    // A stop signal during the start-up waits in its pipe until the event loop runs.
+    m_pTermination = std::make_unique<TerminationSignal>();
+    connect(m_pTermination.get(), &TerminationSignal::Received, this,
+            &CMonitorDlg::OnTerminationSignal);
+    OnInitDialog();
+    if (m_bStopPending)
+        OnTerminationSignal();
+    else
+        ShowInitialState();
+    int result = this->result();
+    if (!m_bEnded) {
+        QEventLoop loop;
+        connect(this, &QDialog::finished, &loop, &QEventLoop::exit);
+        result = loop.exec();
+    }
+    DestroyWindow();
+    m_pTermination.reset();
+    return result;
+}
+
+void CMonitorDlg::OnInitDialog() {
+    m_tree.SetMessageSink(this);
+    m_tree.OnAttach();
+    ConfigureControls();
+    PersistSettings(false);
+    PlaceSavedWindow();
+    if (m_nSplitterX != 0)
+        m_barVertical->MoveToX(m_nSplitterX);
+    Layout(-1, -1);
+    m_timer.start();
+    m_tray.Add();
+    CSplashWnd::EnableSplash(true);
+    if (!m_bMinimized)
+        CSplashWnd::ShowSplash(nullptr);
+    StartUpContents();
+    if (!m_bMinimized)
+        CSplashWnd::HideSplash();
+    m_bInitialised = true;
+}
+
+void CMonitorDlg::PlaceSavedWindow() {
+    m_bPositioning = true;
+    if (m_rcWindow.left != m_rcWindow.right) {
+        QRect rc(m_rcWindow.left, m_rcWindow.top, m_rcWindow.right - m_rcWindow.left,
+                 m_rcWindow.bottom - m_rcWindow.top);
+        // A rectangle saved on a screen that is gone would put the window out of reach.
+        if (QGuiApplication::screenAt(rc.center()) == nullptr) {
+            if (const QScreen* screen = QGuiApplication::primaryScreen())
+                rc.moveTopLeft(screen->availableGeometry().topLeft());
+        }
+        setGeometry(rc);
+    }
+    m_bPositioning = false;
+}
+
+void CMonitorDlg::ShowInitialState() {
+    if (m_bMinimized)
+        ShowInTray(true);
+    else
+        show();
+}
+
+void CMonitorDlg::ShowInTray(bool bHidden) {
+    if (!bHidden)
+        showNormal();
+    else if (CTrayIcon::Available())
+        hide();
+    else
+        showMinimized();  // without a tray, the taskbar is the way back
+}
+
+void CMonitorDlg::done(int result) {
+    m_bEnded = true;
+    QDialog::done(result);
+}
+
+void CMonitorDlg::DestroyWindow() {
+    if (m_bDestroyed)
+        return;
+    m_bDestroyed = true;
+    m_timer.stop();
+    PersistSettings(true);
+    m_tray.Remove();
+    m_tree.OnDestroy();
+}
+
+void CMonitorDlg::SaveState() {
+    if (m_bDestroyed)
+        return;
+    PersistSettings(true);
+    m_tree.OnDestroy();
+}
+
+void CMonitorDlg::OnTerminationSignal() {
+    // The start-up's splash lets events through; the tree is not complete before it ends.
+    if (!m_bInitialised) {
+        m_bStopPending = true;
+        return;
+    }
+    // Save first: whatever runs below may be cut short by the session ending.
+    DestroyWindow();
+    // Close the open menu and boxes, innermost first, so that their loops and DoModal's end.
+    if (QWidget* popup = QApplication::activePopupWidget())
+        popup->close();
+    for (int guard = 0; guard < 16; ++guard) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr || modal == this)
+            break;
+        if (auto* box = qobject_cast<QDialog*>(modal))
+            box->reject();
+        else
+            modal->close();
+    }
+    done(QDialog::Rejected);
+}
+
+// --- Commands ---------------------------------------------------------------------------
+
+int CMonitorDlg::ConfirmExit() {
+    CExitConfirmDlg confirm;
+    return confirm.exec();
+}
+
+void CMonitorDlg::OnOK() {
+    const int choice = ConfirmExit();
+    if (choice == QDialog::Accepted)
+        done(QDialog::Accepted);
+    else if (choice == CExitConfirmDlg::kMinimizeToTray)
+        HideToTray();
+}
+
+void CMonitorDlg::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    if (m_bEnded)
+        return;
+    const int choice = ConfirmExit();
+    if (choice == QDialog::Rejected)
+        return;
+    if (choice == CExitConfirmDlg::kMinimizeToTray)
+        HideToTray();
+    else
+        done(QDialog::Rejected);
+}
+
+void CMonitorDlg::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Escape:  // never closes the window
+            event->accept();
+            return;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            event->accept();
+            OnOK();
+            return;
+        default:
+            QWidget::keyPressEvent(event);
+    }
+}
+
+void CMonitorDlg::OnSettings() {
+    ShowSettingsDialog(*this, this);
+}
+
+void CMonitorDlg::OnHelp() {
+    // The help page lies beside the program, named after it.
+    const QFileInfo program(QCoreApplication::applicationFilePath());
+    const QString page = program.absolutePath() + QLatin1Char('/') + FromLocal(ApplicationName()) +
+                         QStringLiteral(".html");
+    if (!QFileInfo::exists(page) || !QDesktopServices::openUrl(QUrl::fromLocalFile(page)))
+        ShowMessageBox("Unable to open the help page " + page.toStdString(), ApplicationName(),
+                       MessageIcon::Warning);
+}
+
+void CMonitorDlg::OnHeaderContextMenu(const QPoint& globalPos) {
+    QMenu menu(this);
+    connect(menu.addAction(QStringLiteral("&About Sentinex...")), &QAction::triggered, this,
+            &CMonitorDlg::OnAbout);
+    menu.exec(globalPos);
+}
+
+void CMonitorDlg::OnAbout() {
+    CAboutDlg about(this);
+    about.exec();
+}
+
+// --- Tray ---------------------------------------------------------------------------------
+
+void CMonitorDlg::HideToTray() {
+    m_bMinimized = true;
+    PersistSettings(true);
+    ShowInTray(true);
+}
+
+void CMonitorDlg::OnTrayDoubleClick() {
+    if (IsWindowShown())
+        return;
+    m_bMinimized = false;
+    PersistSettings(true);
+    m_tray.SetAlertImage(false);
+    ShowInTray(false);
+}
+
+void CMonitorDlg::changeEvent(QEvent* event) {
+    CFramelessDialog::changeEvent(event);
+    // Without a tray the taskbar brings the window back: that is the way out of the tray.
+    if (event->type() == QEvent::WindowStateChange && m_bMinimized && !isMinimized() &&
+        isVisible() && !CTrayIcon::Available()) {
+        m_bMinimized = false;
+        PersistSettings(true);
+    }
+}
+
+// --- Hooks of the controller core ---------------------------------------------------------
+
+void CMonitorDlg::ShowMessageBox(const std::string& text, const std::string& caption,
+                                 MessageIcon icon) {
+    if (m_bEnded)
+        return;
+    QMessageBox box(ToQt(icon), FromLocal(caption), FromLocal(text), QMessageBox::Ok, this);
+    box.exec();
+}
+
+void CMonitorDlg::ShowTreeMessage(const std::string& text, const std::string& caption,
+                                  MessageIcon icon) {
+    ShowMessageBox(text, caption, icon);
+}
+
+void CMonitorDlg::ShowConnection(bool bOnline) {
+    m_lblOnline->setVisible(bOnline);
+    m_lblOffline->setVisible(!bOnline);
+}
+
+void CMonitorDlg::NavigateContent(const std::string& target) {
+    m_pContent->Navigate(target);
+}
+
+void CMonitorDlg::NavigateBanner(const std::string& target) {
+    m_pBanner->Navigate(target);
+}
+
+void CMonitorDlg::SetTrayIcon(bool bAlertIcon) {
+    m_tray.SetAlertImage(bAlertIcon);
+    // Without a tray the window's icon in the taskbar carries the alert instead.
+    if (!CTrayIcon::Available())
+        setWindowIcon(m_tray.CurrentIcon());
+}
+
+bool CMonitorDlg::IsWindowShown() const {
+    return isVisible() && !isMinimized();
+}
+
+bool CMonitorDlg::IsWindowIconic() const {
+    return isMinimized();
+}
+
+Rect CMonitorDlg::GetWindowRectangle() const {
+    const QRect rc = frameGeometry();
+    return Rect{rc.left(), rc.top(), rc.left() + rc.width(), rc.top() + rc.height()};
+}

@@ -1,0 +1,129 @@
+#pragma once
+
+#include <QTimer>
+#include <memory>
+
+#include "app/MonitorCore.h"
+#include "ui/FramelessDialog.h"
+#include "ui/TrayIcon.h"
+
+class CImageButton;
+class CSizeGrip;
+class CSplitterBar;
+class CWebBrowser2;
+class QAbstractButton;
+class QLabel;
+class TerminationSignal;
+
+// The program's main window: the advisory tree on the left, the content pane for the selected
+// item, the banner pane along the bottom, the command buttons in the header band, the Online
+// and Offline indicators, and the tray icon. The controller core it derives from does the
+// work; this class gives it a screen.
+//
+// It runs as a modal window (DoModal) and ends through the exit confirmation. However it ends,
+// normally, by the session's logout or by SIGTERM, the settings and "Sentinex.dat" are saved.
+class CMonitorDlg : public CFramelessDialog, public CMonitorCore, private TreeMessageSink {
+    Q_OBJECT
+public:
+    static constexpr int kBannerBand = 95;  // from the horizontal bar to the client bottom
+    static constexpr int kMinPointX = 620;
+    static constexpr int kMinPointY = 435;
+
+    explicit CMonitorDlg(QWidget* parent = nullptr);
+    ~CMonitorDlg() override;
+
+    // The whole life of the window: the start-up, the window shown (or hidden in the tray when
+    // it was hidden at the last exit), the event loop until the window ends, DestroyWindow.
+    // Returns QDialog::Accepted or QDialog::Rejected.
+    int DoModal();
+
+    // The start-up, before the window is shown: controls, settings, geometry, timer, tray
+    // icon, splash, the first refresh, the start pages.
+    void OnInitDialog();
+    // Shows the window, or leaves it in the tray (minimised where there is no tray) when it was
+    // hidden there at the last exit.
+    void ShowInitialState();
+    // The last step of every ending: saves the settings, removes the tray icon and saves the
+    // tree. Runs once; later calls do nothing.
+    void DestroyWindow();
+
+    // Lays the controls out for a client size; -1, -1 stands for the current one.
+    void Layout(int cx = -1, int cy = -1);
+
+    void HideToTray();
+    // The tray icon's double-click: brings a hidden window back.
+    void OnTrayDoubleClick();
+
+    void OnOK();
+    void OnSettings();
+    void OnHelp();
+    void OnMaximize();
+    void OnRestore();
+    void OnAbout();
+
+    // The screen hooks of the controller core.
+    void ShowMessageBox(const std::string& text, const std::string& caption,
+                        MessageIcon icon) override;
+    void ShowConnection(bool bOnline) override;
+    void NavigateContent(const std::string& target) override;
+    void NavigateBanner(const std::string& target) override;
+    void SetTrayIcon(bool bAlertIcon) override;
+    bool IsWindowShown() const override;
+
+    CTrayIcon& Tray() { return m_tray; }
+    bool IsEnded() const { return m_bEnded; }
+
+    void done(int result) override;
+
+protected:
+    // The exit confirmation: QDialog::Accepted ("Yes"), CExitConfirmDlg::kMinimizeToTray or
+    // QDialog::Rejected (closed). Tests answer it.
+    virtual int ConfirmExit();
+
+    bool IsWindowIconic() const override;
+    Rect GetWindowRectangle() const override;
+    bool CanMoveBySurface() const override { return !m_bMaximized; }
+    void OnHeaderContextMenu(const QPoint& globalPos) override;
+
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void CreateControls();
+    void ConfigureControls();
+    void PlaceSavedWindow();
+    void ShowInTray(bool bHidden);
+    // Saves what the exit saves, without ending: the logout's chance to keep the user's work.
+    void SaveState();
+    void OnTerminationSignal();
+    void ShowTreeMessage(const std::string& text, const std::string& caption,
+                         MessageIcon icon) override;
+
+    CImageButton* m_btnRestore = nullptr;
+    CImageButton* m_btnMaximize = nullptr;
+    CImageButton* m_btnClose = nullptr;
+    CImageButton* m_btnMinimize = nullptr;
+    CSizeGrip* m_grip = nullptr;
+    QWidget* m_pTreeView = nullptr;
+    CImageButton* m_btnSettings = nullptr;
+    CImageButton* m_btnHelp = nullptr;
+    CImageButton* m_btnUpdate = nullptr;
+    CSplitterBar* m_barHorizontal = nullptr;
+    CImageButton* m_btnExit = nullptr;
+    CSplitterBar* m_barVertical = nullptr;
+    CWebBrowser2* m_pBanner = nullptr;
+    CWebBrowser2* m_pContent = nullptr;
+    QAbstractButton* m_btnTest = nullptr;
+    QLabel* m_lblOnline = nullptr;
+    QLabel* m_lblOffline = nullptr;
+
+    CTrayIcon m_tray;
+    QTimer m_timer;
+    std::unique_ptr<TerminationSignal> m_pTermination;
+    bool m_bInitialised = false;
+    bool m_bDestroyed = false;
+    bool m_bEnded = false;
+    bool m_bStopPending = false;  // a stop signal came during the start-up
+};

@@ -1,0 +1,97 @@
+// CMonitorDlg: the layout of its controls for a client size, and its own maximize and restore.
+#include <QLabel>
+#include <QScreen>
+
+#include "ui/CImageButton.h"
+#include "ui/CSizeGrip.h"
+#include "ui/CSplitterBar.h"
+#include "ui/MonitorDlg.h"
+#include "ui/WebBrowser2.h"
+
+namespace {
+
+constexpr int kIndicatorMargin = 8;
+
+void MoveToX(QWidget* widget, int x) {
+    widget->move(x, widget->y());
+}
+
+}  // namespace
+
+void CMonitorDlg::Layout(int cx, int cy) {
+    if (!isMinimized()) {
+        m_rcWindow = GetWindowRectangle();
+        m_nSplitterX = m_barVertical->GetLeft();
+    }
+    UpdateRegion();
+    if (cx == -1) {
+        cx = width();
+        cy = height();
+    }
+
+    // The header: Settings/Update and Help/Exit centred between the logo and the window
+    // buttons, which keep to the right edge.
+    const int wMin = m_btnMinimize->width();
+    const int w = m_btnSettings->width();
+    const int x1 = (cx - 2 * wMin - LogoWidth()) / 2 - (2 * w + 16) / 2 + LogoWidth() + 4;
+    MoveToX(m_btnSettings, x1);
+    MoveToX(m_btnUpdate, x1);
+    MoveToX(m_btnHelp, x1 + w);
+    MoveToX(m_btnExit, x1 + w);
+    MoveToX(m_btnMinimize, cx - 4 * wMin);
+    MoveToX(m_btnMaximize, cx - 3 * m_btnMaximize->width() + 2);
+    m_btnRestore->move(m_btnMaximize->pos());
+    MoveToX(m_btnClose, cx - 2 * m_btnClose->width() + 4);
+    for (QLabel* indicator : {m_lblOnline, m_lblOffline})
+        MoveToX(indicator, cx - kIndicatorMargin - indicator->width());
+
+    // The banner band along the bottom, the tree and the content pane above it.
+    m_barHorizontal->SetThickness(3);
+    m_barHorizontal->SetHorizontalExtent(0, 0);
+    m_barHorizontal->MoveToY(cy - kBannerBand);
+    m_barHorizontal->FitNeighbourAbove(m_pContent);
+    m_barHorizontal->FitNeighbourAbove(m_pTreeView);
+    m_barHorizontal->PlaceNeighbourBelow(m_pBanner);
+
+    m_barVertical->SetGap(1);
+    m_barVertical->SetThickness(3);
+    m_barVertical->FitNeighbourWidth(m_pContent, cx - 6);
+    m_barVertical->SetVerticalExtent(kHeaderHeight, m_barHorizontal->GetTop());
+
+    // Equal margins on both sides of the banner pane.
+    m_pBanner->resize(cx - 2 * m_pBanner->x(), m_pBanner->height());
+
+    if (!m_grip->IsTracking()) {
+        m_grip->DockToCorner();
+        m_pContent->update();
+        m_pBanner->update();
+    }
+}
+
+void CMonitorDlg::resizeEvent(QResizeEvent* event) {
+    CFramelessDialog::resizeEvent(event);
+    Layout(width(), height());
+}
+
+void CMonitorDlg::OnMaximize() {
+    m_rcRestore = GetWindowRectangle();
+    if (const QScreen* area = screen())
+        setGeometry(area->availableGeometry());
+    m_grip->DockToCorner();
+    m_grip->hide();
+    m_btnMaximize->hide();
+    m_btnRestore->show();
+    m_bMaximized = true;
+    repaint();
+}
+
+void CMonitorDlg::OnRestore() {
+    setGeometry(m_rcRestore.left, m_rcRestore.top, m_rcRestore.right - m_rcRestore.left,
+                m_rcRestore.bottom - m_rcRestore.top);
+    m_grip->DockToCorner();
+    m_grip->show();
+    m_btnMaximize->show();
+    m_btnRestore->hide();
+    m_bMaximized = false;
+    repaint();
+}

@@ -56,9 +56,9 @@ void CFramelessDialog::paintEvent(QPaintEvent*) {
     painter.drawRoundedRect(frame, kCornerDiameter / 2.0, kCornerDiameter / 2.0);
 
     // The accent mark: the outer half of a small disc in the bottom-right corner, where the
-    // sizing grip sits.
-    const int right = width() - kAccentPen;
-    const int bottom = height() - kAccentPen;
+    // sizing grip sits, kept inside the frame's rounded corner.
+    const int right = width() - kCornerDiameter / 2 + 2;
+    const int bottom = height() - kCornerDiameter / 2 + 2;
     painter.setPen(QPen(kAccentColour, kAccentPen));
     painter.drawPie(QRect(right - 13, bottom - 13, 13, 13), 230 * 16, 170 * 16);
 

@@ -59,9 +59,9 @@ ItemTreeView::ItemTreeView(CItemTree& tree, QWidget* parent)
     setDragDropMode(QAbstractItemView::DragDrop);
     setDragDropOverwriteMode(true);
     setDefaultDropAction(Qt::CopyAction);
-    // Hovering over a collapsed folder opens it; the scroll bands are scrolled by our own timer
-    // so that they move one line every scroll interval.
-    setAutoExpandDelay(m_tree.GetScrollDelay());
+    // The drag timer below scrolls the bands and opens a collapsed folder the pointer rests
+    // on; the view's own versions would scroll at another pace and also close open folders.
+    setAutoExpandDelay(-1);
     setAutoScrollMargin(m_tree.GetScrollMargin());
     setAutoScroll(false);
 
@@ -164,7 +164,7 @@ void ItemTreeView::startDrag(Qt::DropActions) {
     drag->setPixmap(viewport()->grab(rect));
     drag->setHotSpot(viewport()->mapFromGlobal(QCursor::pos()) - rect.topLeft());
     drag->exec(Qt::CopyAction, Qt::CopyAction);
-    m_scrollTimer.stop();
+    m_dragTimer.stop();
     if (m_tree.IsDragging()) {
         m_tree.SetDragging(false);
         m_tree.SetDragItem(nullptr);
@@ -186,10 +186,10 @@ void ItemTreeView::dragEnterEvent(QDragEnterEvent* event) {
     event->accept();
 }
 
-// Shows the no-entry cursor over empty space and arms the scroll timer in the bands; every
-// move restarts it, so scrolling starts only once the cursor rests.
+// Shows the no-entry cursor over empty space and arms the drag timer in the bands and over a
+// collapsed folder; every move restarts it, so it fires only once the pointer rests.
 void ItemTreeView::dragMoveEvent(QDragMoveEvent* event) {
-    m_scrollTimer.stop();
+    m_dragTimer.stop();
     if (!IsOwnDrag(event)) {
         event->ignore();
         return;
@@ -202,17 +202,18 @@ void ItemTreeView::dragMoveEvent(QDragMoveEvent* event) {
     } else {
         event->ignore();
     }
-    if (ScrollBand(m_dragPos) != 0)
-        m_scrollTimer.start(m_tree.GetScrollDelay(), this);
+    const HTREEITEM hovered = HitTest(m_dragPos);
+    if (ScrollBand(m_dragPos) != 0 || IsCollapsedFolder(hovered))
+        m_dragTimer.start(m_tree.GetScrollDelay(), this);
 }
 
 void ItemTreeView::dragLeaveEvent(QDragLeaveEvent* event) {
-    m_scrollTimer.stop();
+    m_dragTimer.stop();
     QTreeView::dragLeaveEvent(event);
 }
 
 void ItemTreeView::dropEvent(QDropEvent* event) {
-    m_scrollTimer.stop();
+    m_dragTimer.stop();
     if (!IsOwnDrag(event)) {
         event->ignore();
         return;
@@ -234,21 +235,30 @@ int ItemTreeView::ScrollBand(const QPoint& viewportPos) const {
     return 0;
 }
 
-// One line per tick while the drag rests in a band; at the end of the list the timer stops.
+bool ItemTreeView::IsCollapsedFolder(HTREEITEM item) const {
+    return item && m_tree.ItemHasChildren(item) && !isExpanded(m_model->IndexFromItem(item));
+}
+
+// While the drag rests in a band, one line per tick until the list cannot scroll further;
+// then, or outside the bands, a collapsed folder under the pointer is opened.
 void ItemTreeView::timerEvent(QTimerEvent* event) {
-    if (event->timerId() != m_scrollTimer.timerId()) {
+    if (event->timerId() != m_dragTimer.timerId()) {
         QTreeView::timerEvent(event);
         return;
     }
-    m_scrollTimer.start(m_tree.GetScrollInterval(), this);
-    const int band = ScrollBand(m_dragPos);
-    QScrollBar* bar = verticalScrollBar();
-    const int before = bar->value();
-    if (band != 0)
+    m_dragTimer.start(m_tree.GetScrollInterval(), this);
+    if (const int band = ScrollBand(m_dragPos)) {
+        QScrollBar* bar = verticalScrollBar();
+        const int before = bar->value();
         bar->triggerAction(band < 0 ? QAbstractSlider::SliderSingleStepSub
                                     : QAbstractSlider::SliderSingleStepAdd);
-    if (band == 0 || bar->value() == before)
-        m_scrollTimer.stop();
+        if (bar->value() != before)
+            return;
+    }
+    m_dragTimer.stop();
+    const HTREEITEM hovered = HitTest(m_dragPos);
+    if (IsCollapsedFolder(hovered))
+        expand(m_model->IndexFromItem(hovered));
 }
 
 // --- Keyboard and context menu --------------------------------------------------------------

@@ -56,12 +56,13 @@ private:
     void RestoreExpansion(const QModelIndex& parent);
     void SelectCurrent(const QModelIndex& current);
     bool IsOwnDrag(const QDropEvent* event) const;
+    bool IsCollapsedFolder(HTREEITEM item) const;
     // Which auto-scroll band a viewport point lies in: -1 top, 1 bottom, 0 neither.
     int ScrollBand(const QPoint& viewportPos) const;
 
     CItemTree& m_tree;
     ItemTreeModel* m_model;
-    QBasicTimer m_scrollTimer;  // auto-scroll while a drag rests in a band
-    QPoint m_dragPos;           // last drag position, in viewport coordinates
-    bool m_bSyncing = false;    // a selection or expansion is being copied from the tree
+    QBasicTimer m_dragTimer;  // a drag rests: scroll a band, open a folder
+    QPoint m_dragPos;         // last drag position, in viewport coordinates
+    bool m_bSyncing = false;  // a selection or expansion is being copied from the tree
 };

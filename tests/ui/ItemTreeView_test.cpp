@@ -313,12 +313,16 @@ TEST_F(ItemTreeViewTest, RestingInTheTopBandScrollsUntilTheTop) {
     DeliverDrop(nullptr);
 }
 
-TEST_F(ItemTreeViewTest, RestingOverACollapsedFolderOpensIt) {
+TEST_F(ItemTreeViewTest, RestingOverACollapsedFolderOpensItAndAnOpenOneStaysOpen) {
+    ASSERT_TRUE(BeginItemDrag(m_tree, m_item));
+    const QModelIndex box = m_view->Model()->IndexFromItem(m_box);
+    QCursor::setPos(m_view->viewport()->mapToGlobal(Center(m_box)));  // the pointer rests too
+    DeliverMove(Center(m_box));                                       // open already
+    QTest::qWait(250);
+    EXPECT_TRUE(m_view->isExpanded(box));
+
     const QModelIndex folder = m_view->Model()->IndexFromItem(m_folder);
     m_view->collapse(folder);
-    ASSERT_TRUE(BeginItemDrag(m_tree, m_item));
-    // The view reads where the pointer rests from the pointer itself.
-    QCursor::setPos(m_view->viewport()->mapToGlobal(Center(m_folder)));
     DeliverMove(Center(m_folder));
     EXPECT_FALSE(m_view->isExpanded(folder));
     EXPECT_TRUE(QTest::qWaitFor([&] { return m_view->isExpanded(folder); }, 1000));

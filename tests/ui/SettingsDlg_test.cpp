@@ -222,7 +222,9 @@ TEST_F(SettingsDlgTest, TheUpDownStepsWithinTheRange) {
     edit->SetText(QStringLiteral("1"));
     edit->stepBy(-5);
     EXPECT_EQ(edit->text(), "0");
-    edit->SetText(QStringLiteral("x"));
+    edit->selectAll();
+    QTest::keyClicks(edit, "x2");  // the text is free until Done checks it
+    EXPECT_EQ(edit->text(), "x2");
     edit->stepBy(1);
     EXPECT_EQ(edit->text(), "0");
 }

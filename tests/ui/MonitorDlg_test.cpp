@@ -181,6 +181,10 @@ struct SavedTreeCase {
     bool rebuilt;
 };
 
+void PrintTo(const SavedTreeCase& c, std::ostream* os) {
+    *os << c.items << " saved items";
+}
+
 class MonitorDlgSavedTreeTest : public MonitorDlgTest,
                                 public ::testing::WithParamInterface<SavedTreeCase> {};
 
@@ -204,7 +208,10 @@ TEST_P(MonitorDlgSavedTreeTest, KeepsOrRebuildsTheSavedTree) {
 
 INSTANTIATE_TEST_SUITE_P(RefreshAtStartOff, MonitorDlgSavedTreeTest,
                          ::testing::Values(SavedTreeCase{5, 0, false}, SavedTreeCase{4, 1, false},
-                                           SavedTreeCase{1, 1, false}, SavedTreeCase{0, 1, true}));
+                                           SavedTreeCase{1, 1, false}, SavedTreeCase{0, 1, true}),
+                         [](const ::testing::TestParamInfo<SavedTreeCase>& info) {
+                             return "SavedItems" + std::to_string(info.param.items);
+                         });
 
 TEST_F(MonitorDlgTest, EveryWayOutAsksAndOnlyYesEndsSavingSettingsAndTree) {
     TestMonitorDlg& dlg = MakeDlg(m_server.Url("/data.html"));

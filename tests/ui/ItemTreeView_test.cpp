@@ -137,8 +137,18 @@ protected:
 
 // --- The model adapter ----------------------------------------------------------------------
 
+// The model tester's complaints, which it reports as warnings.
+QStringList g_modelComplaints;
+
+void RecordModelComplaint(QtMsgType, const QMessageLogContext& context, const QString& text) {
+    if (QLatin1String(context.category) == QLatin1String("qt.modeltest"))
+        g_modelComplaints << text;
+}
+
 TEST_F(ItemTreeViewTest, ModelFollowsSingleChangesRowByRowAndABulkChangeWithOneReset) {
     ItemTreeModel* model = m_view->Model();
+    g_modelComplaints.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(RecordModelComplaint);
     QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::Warning);
     QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
     QSignalSpy removed(model, &QAbstractItemModel::rowsRemoved);
@@ -173,6 +183,8 @@ TEST_F(ItemTreeViewTest, ModelFollowsSingleChangesRowByRowAndABulkChangeWithOneR
     EXPECT_EQ(inserted.count() + removed.count() + changed.count(), 0);
     EXPECT_EQ(model->rowCount(), 5);
     EXPECT_EQ(m_view->indexAt(QPoint(5, 5)).data().toString(), "Top 0");
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(g_modelComplaints.isEmpty()) << g_modelComplaints.join('\n').toStdString();
 }
 
 TEST_F(ItemTreeViewTest, ShowsEachStatusWithItsImageFromTheStrip) {

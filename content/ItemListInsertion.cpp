@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "content/TagDocument.h"
+#include "content/TemplateExpander.h"
 #include "platform/Text.h"
 #include "tree/ItemTree.h"
 
@@ -71,6 +72,8 @@ bool CTagDocument::InsertGroupedItems(CItemTree& tree, const std::string& itemRo
     std::string groupName;
     std::string title;
     std::string data;
+    // Every record shows the same template, so it is cut into pieces once for all of them.
+    TemplateExpander expander(templateText);
     for (const auto& record : records.m_children) {
         record->GetChildText(groupBy, groupName);
         const bool selectsGroup = text::EqualsNoCase(record->m_strName, itemRoot);
@@ -85,12 +88,10 @@ bool CTagDocument::InsertGroupedItems(CItemTree& tree, const std::string& itemRo
             tree.SetItemData(group, defaultData);
             firstChildByName.emplace(selectsGroup ? foldedName : text::ToLower(groupName), group);
         }
-        record->SetTemplate(templateText);
         record->GetChildText(itemName, title);
-        record->ExpandTemplate(data);
+        expander.Expand(*record, data);
         HTREEITEM item = tree.InsertItem(title, m_nImage, m_nSelectedImage, group);
         tree.SetItemData(item, std::move(data));
-        data.clear();
     }
     return true;
 }

@@ -1,29 +1,7 @@
 #include "content/TagNode.h"
 
+#include "content/TemplateExpander.h"
 #include "platform/Text.h"
-
-namespace {
-
-// Replaces every occurrence of placeholder in text, left to right; the inserted replacement is
-// not searched again for the same placeholder.
-void ReplaceAll(std::string& text, const std::string& placeholder, const std::string& replacement) {
-    size_t found = text.find(placeholder);
-    if (found == std::string::npos)
-        return;
-    std::string result;
-    result.reserve(text.size());
-    size_t from = 0;
-    do {
-        result.append(text, from, found - from);
-        result.append(replacement);
-        from = found + placeholder.size();
-        found = text.find(placeholder, from);
-    } while (found != std::string::npos);
-    result.append(text, from, std::string::npos);
-    text.swap(result);
-}
-
-}  // namespace
 
 void CTagNode::Deleter::operator()(CTagNode* node) const {
     if (node->m_bInStorage)
@@ -62,10 +40,5 @@ bool CTagNode::GetChildText(const std::string& name, std::string& out) const {
 }
 
 bool CTagNode::ExpandTemplate(std::string& out) const {
-    out = m_strTemplate;
-    if (out.empty())
-        return false;
-    for (const auto& child : m_children)
-        ReplaceAll(out, '%' + child->m_strName + '%', child->m_strText);
-    return true;
+    return TemplateExpander(m_strTemplate).Expand(*this, out);
 }

@@ -1,0 +1,80 @@
+#include "content/TemplateExpander.h"
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "content/TagNode.h"
+
+namespace {
+
+// The plain reading: for each child in order, replace every %Name% left to right.
+std::string ExpandOneChildAtATime(const std::string& templateText, const CTagNode& node) {
+    std::string out = templateText;
+    for (const auto& child : node.m_children) {
+        const std::string placeholder = '%' + child->m_strName + '%';
+        std::string result;
+        size_t from = 0;
+        for (size_t found; (found = out.find(placeholder, from)) != std::string::npos;
+             from = found + placeholder.size())
+            result += out.substr(from, found - from) + child->m_strText;
+        out = result + out.substr(from);
+    }
+    return out;
+}
+
+std::string RandomText(std::mt19937& random, const std::string& alphabet, size_t maxLength) {
+    std::string text(random() % (maxLength + 1), ' ');
+    for (char& c : text)
+        c = alphabet[random() % alphabet.size()];
+    return text;
+}
+
+// Short words over a few letters and '%' make overlapping placeholders, placeholders that
+// form across inserted text and repeated names common, so every shortcut is tried against the
+// plain reading.
+TEST(TemplateExpanderTest, MatchesTheChildByChildReading) {
+    std::mt19937 random(20261212);
+    const std::vector<std::string> names = {"A", "B", "AB", "", "xA", "Bx", "Title", "A%B"};
+    for (int round = 0; round < 20000; ++round) {
+        const bool withPercent = round % 2 == 0;
+        const std::string templateText = RandomText(random, withPercent ? "%%%ABx>" : "%%AB", 14) +
+                                         (round % 3 == 0 ? "<p>%Title%</p>%A%<br>%B%" : "");
+        CTagNode record;
+        const size_t children = random() % 5;
+        for (size_t i = 0; i < children; ++i) {
+            const std::string& name = names[random() % names.size()];
+            const std::string text = RandomText(random, withPercent ? "%ABx" : "ABx", 4);
+            record.m_children.push_back(std::make_unique<CTagNode>(name, text, &record));
+        }
+        TemplateExpander expander(templateText);
+        std::string out;
+        // Twice: the second run reuses the plan made by the first.
+        for (int run = 0; run < 2; ++run) {
+            EXPECT_EQ(expander.Expand(record, out), !templateText.empty());
+            ASSERT_EQ(out, ExpandOneChildAtATime(templateText, record))
+                << "template " << templateText << ", round " << round;
+        }
+    }
+}
+
+TEST(TemplateExpanderTest, KeepsItsPlanOnlyForTheSameChildNames) {
+    TemplateExpander expander("[%A%|%B%]");
+    CTagNode first;
+    first.m_children.push_back(std::make_unique<CTagNode>("A", "1", &first));
+    first.m_children.push_back(std::make_unique<CTagNode>("B", "2", &first));
+    CTagNode second;
+    second.m_children.push_back(std::make_unique<CTagNode>("B", "x", &second));
+    second.m_children.push_back(std::make_unique<CTagNode>("A", "%B%", &second));
+    std::string out;
+    expander.Expand(first, out);
+    EXPECT_EQ(out, "[1|2]");
+    expander.Expand(second, out);
+    EXPECT_EQ(out, "[%B%|x]");
+    expander.Expand(first, out);
+    EXPECT_EQ(out, "[1|2]");
+}
+
+}  // namespace

@@ -346,6 +346,34 @@ TEST_F(MonitorDlgTest, HiddenAtTheLastExitStartsHidden) {
     EXPECT_EQ(TopLevelNames().size(), 3u);
 }
 
+// "Message.html" holds text from the server: its scripts must not read the user's files.
+TEST_F(MonitorDlgTest, AMessagePageCannotReadLocalFiles) {
+    WriteFile(Home() / "secret.txt", "the user's secret");
+    TestMonitorDlg& dlg = MakeDlg(m_server.Url("/data.html"));
+    dlg.OnInitDialog();
+    HTREEITEM item = dlg.m_tree.InsertItem("Advisory", StatusUnread, StatusUnread);
+    const std::string secret = "file://" + (Home() / "secret.txt").string();
+    dlg.m_tree.SetItemData(item, "<script>var r = new XMLHttpRequest(); try { r.open('GET', '" +
+                                     secret +
+                                     "', false); r.send(); document.title = 'read:' + "
+                                     "r.responseText; } catch (e) { document.title = "
+                                     "'blocked'; }</script>");
+    dlg.m_tree.SelectItem(item);
+    auto* pane = Child<CWebBrowser2>("ContentPane");
+    EXPECT_EQ(pane->RequestedUrl(),
+              QUrl::fromLocalFile(QString::fromStdString((Home() / "Message.html").string())));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return pane->title() == QLatin1String("blocked") ||
+                   pane->title().startsWith(QLatin1String("read:"));
+        },
+        20000))
+        << pane->title().toStdString();
+    EXPECT_EQ(pane->title().toStdString(), "blocked");
+    // The pane's end of download marks the shown item read.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dlg.m_tree.GetItemImage(item) == StatusRead; }));
+}
+
 TEST_F(MonitorDlgTest, TestButtonAlternatesOfflineAndOnline) {
     MakeDlg(m_server.Url("/data.html"));
     auto* test = Child<QAbstractButton>("Test");

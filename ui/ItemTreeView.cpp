@@ -271,10 +271,11 @@ void ItemTreeView::keyPressEvent(QKeyEvent* event) {
     QTreeView::keyPressEvent(event);
 }
 
-// A right click opens the popup for the clicked item without selecting it.
+// A right click opens the popup for the clicked item (through the context menu event that the
+// platform sends with the press) without selecting it; the press goes no further.
 void ItemTreeView::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::RightButton) {
-        event->ignore();
+        event->accept();
         return;
     }
     QTreeView::mousePressEvent(event);
@@ -282,7 +283,7 @@ void ItemTreeView::mousePressEvent(QMouseEvent* event) {
 
 void ItemTreeView::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::RightButton) {
-        event->ignore();
+        event->accept();
         return;
     }
     QTreeView::mouseReleaseEvent(event);

@@ -386,11 +386,12 @@ TEST_F(ItemTreeViewTest, RightClickOpensThePopupForTheClickedItemWithoutSelectin
         QTest::keyClick(menu, Qt::Key_Return);
     });
     chooser.start(100);
+    // QTest's click does not make the platform's context menu event; it is sent here as the
+    // window system sends it with the press.
     const QPoint at = Center(m_other);
     QTest::mouseClick(m_view->viewport(), Qt::RightButton, {}, at);
     QContextMenuEvent request(QContextMenuEvent::Mouse, at, m_view->viewport()->mapToGlobal(at));
-    if (texts.isEmpty())  // the platform sends the request on the press; otherwise ask here
-        QApplication::sendEvent(m_view->viewport(), &request);
+    QApplication::sendEvent(m_view->viewport(), &request);
     EXPECT_EQ(title, "SnxPopup");
     EXPECT_EQ(texts,
               (QStringList{"Mark &read", "Mark &unread", "Copy to &Saved folder", "&Delete"}));

@@ -62,7 +62,6 @@ ItemTreeView::ItemTreeView(CItemTree& tree, QWidget* parent)
     // The drag timer below scrolls the bands and opens a collapsed folder the pointer rests
     // on; the view's own versions would scroll at another pace and also close open folders.
     setAutoExpandDelay(-1);
-    setAutoScrollMargin(m_tree.GetScrollMargin());
     setAutoScroll(false);
 
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,

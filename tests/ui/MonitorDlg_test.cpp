@@ -307,6 +307,30 @@ TEST_F(MonitorDlgTest, LayoutKeepsItsRulesAtEverySizeAndRestoreReturnsExactly) {
     EXPECT_FALSE(Child<QWidget>("Maximize")->isHidden());
 }
 
+TEST_F(MonitorDlgTest, DraggingTheSurfaceKeepsThePressPointUnderThePointer) {
+    TestMonitorDlg& dlg = MakeDlg(m_server.Url("/data.html"));
+    dlg.OnInitDialog();
+    dlg.ShowInitialState();
+    dlg.move(100, 60);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dlg.frameGeometry().topLeft() == QPoint(100, 60); }));
+
+    const QPoint press(300, 40);  // on the logo in the header band
+    QTest::mousePress(&dlg, Qt::LeftButton, {}, press);
+    QTest::mouseMove(&dlg, press + QPoint(70, 45));
+    QTest::mouseRelease(&dlg, Qt::LeftButton, {}, press + QPoint(70, 45));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dlg.frameGeometry().topLeft() == QPoint(170, 105); }))
+        << dlg.frameGeometry().topLeft().x() << ", " << dlg.frameGeometry().topLeft().y();
+
+    Child<QAbstractButton>("Maximize")->click();
+    const QPoint maximized = dlg.frameGeometry().topLeft();
+    QTest::mousePress(&dlg, Qt::LeftButton, {}, press);
+    QTest::mouseMove(&dlg, press + QPoint(70, 45));
+    QTest::mouseRelease(&dlg, Qt::LeftButton, {}, press + QPoint(70, 45));
+    QTest::qWait(50);
+    EXPECT_EQ(dlg.frameGeometry().topLeft(), maximized);
+}
+
 TEST_F(MonitorDlgTest, HiddenWithAnAlertTheTrayFlashesUntilAlarmsAreDisabled) {
     TestMonitorDlg& dlg = MakeDlg(m_server.Url("/data.html"));
     dlg.OnInitDialog();

@@ -205,9 +205,11 @@ void CMonitorDlg::OnInitDialog() {
     m_tree.OnAttach();
     ConfigureControls();
     PersistSettings(false);
+    // Placing the window may lay it out, which reads the bar's position back.
+    const int nSplitterX = m_nSplitterX;
     PlaceSavedWindow();
-    if (m_nSplitterX != 0)
-        m_barVertical->MoveToX(m_nSplitterX);
+    if (nSplitterX != 0)
+        m_barVertical->MoveToX(nSplitterX);
     Layout(-1, -1);
     m_timer.start();
     m_tray.Add();

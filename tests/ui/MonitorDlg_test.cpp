@@ -361,6 +361,21 @@ TEST_F(MonitorDlgTest, HiddenWithAnAlertTheTrayFlashesUntilAlarmsAreDisabled) {
     dlg.m_tree.DeleteItem(alert);
 }
 
+TEST_F(MonitorDlgTest, StartsWhereItWasLeft) {
+    const std::pair<const char*, int> saved[] = {
+        {"Left", 120}, {"Top", 90}, {"Right", 120 + 900}, {"Bottom", 90 + 600}, {"SplitterX", 330}};
+    for (const auto& [entry, value] : saved)
+        WriteProfileInt("Settings", entry, value);
+    TestMonitorDlg& dlg = MakeDlg(m_server.Url("/data.html"));
+    dlg.OnInitDialog();
+    dlg.ShowInitialState();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    EXPECT_EQ(dlg.frameGeometry(), QRect(120, 90, 900, 600));
+    EXPECT_EQ(Child<QWidget>("VerticalBar")->x(), 330);
+    EXPECT_EQ(Child<QWidget>("ContentPane")->x(), 330 + 3 + 1);
+    EXPECT_EQ(Child<QWidget>("Tree")->geometry().right() + 1, 330 - 1);
+}
+
 TEST_F(MonitorDlgTest, HiddenAtTheLastExitStartsHidden) {
     WriteProfileInt("Settings", "Minimized", 1);
     TestMonitorDlg& dlg = MakeDlg(m_server.Url("/data.html"));

@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QUrl>
+#include <cstdio>
 
 #include "platform/ApplicationName.h"
 #include "tree/TreeEditRules.h"
@@ -281,7 +282,9 @@ void CMonitorDlg::OnTerminationSignal() {
         m_bStopPending = true;
         return;
     }
-    // Save first: whatever runs below may be cut short by the session ending.
+    // Save first: whatever runs below may be cut short by the session ending. Nobody is there
+    // to close a message box any more.
+    m_bStopping = true;
     DestroyWindow();
     // Close the open menu and boxes, innermost first, so that their loops and DoModal's end.
     if (QWidget* popup = QApplication::activePopupWidget())
@@ -398,8 +401,10 @@ void CMonitorDlg::changeEvent(QEvent* event) {
 
 void CMonitorDlg::ShowMessageBox(const std::string& text, const std::string& caption,
                                  MessageIcon icon) {
-    if (m_bEnded)
+    if (m_bStopping) {
+        std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
         return;
+    }
     QMessageBox box(ToQt(icon), FromLocal(caption), FromLocal(text), QMessageBox::Ok, this);
     box.exec();
 }

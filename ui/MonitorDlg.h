@@ -126,4 +126,5 @@ private:
     bool m_bDestroyed = false;
     bool m_bEnded = false;
     bool m_bStopPending = false;  // a stop signal came during the start-up
+    bool m_bStopping = false;     // ending on a stop signal: messages go to stderr
 };

@@ -12,6 +12,7 @@ constexpr std::size_t kLargestBlockSize = 4 * 1024 * 1024;
 void NodeStorage::Rewind() {
     m_block = 0;
     m_next = m_end = 0;
+    m_bForeignNodes = false;
 }
 
 void* NodeStorage::AllocateInNextBlock(std::size_t bytes, std::size_t alignment) {

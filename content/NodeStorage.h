@@ -21,7 +21,13 @@ public:
         return reinterpret_cast<void*>(start);
     }
 
+    // Forgets everything allocated, and the note below.
     void Rewind();
+
+    // Notes that a node from elsewhere hangs below a node placed here: the tree can then no
+    // longer be released by rewinding alone.
+    void NoteForeignNode() { m_bForeignNodes = true; }
+    bool HasForeignNodes() const { return m_bForeignNodes; }
 
 private:
     void* AllocateInNextBlock(std::size_t bytes, std::size_t alignment);
@@ -42,4 +48,5 @@ private:
     std::size_t m_block = 0;    // index of the block being filled, if any
     std::uintptr_t m_next = 0;  // its first free byte
     std::uintptr_t m_end = 0;   // its end
+    bool m_bForeignNodes = false;
 };

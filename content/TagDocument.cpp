@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <iterator>
 
 namespace {
 
@@ -103,10 +102,10 @@ private:
     void CloseLevel() {
         const Level level = m_levels.back();
         m_levels.pop_back();
-        const auto first = m_pending.begin() + static_cast<std::ptrdiff_t>(level.firstChild);
-        level.node->m_children.assign(std::make_move_iterator(first),
-                                      std::make_move_iterator(m_pending.end()));
-        m_pending.erase(first, m_pending.end());
+        level.node->m_children.Append(m_pending.data() + level.firstChild,
+                                      m_pending.size() - level.firstChild);
+        m_pending.erase(m_pending.begin() + static_cast<std::ptrdiff_t>(level.firstChild),
+                        m_pending.end());
     }
 
     const char* m_p;
@@ -119,9 +118,26 @@ private:
 
 }  // namespace
 
-bool CTagDocument::Parse() {
-    m_root.Clear();
+CTagDocument::~CTagDocument() {
+    ReleaseNodes();
+}
+
+void CTagDocument::ReleaseNodes() {
+    // Parsed nodes keep their texts and child arrays in the storage, so unless a node from
+    // elsewhere was put below one of them, none of them needs its destructor: forgetting them
+    // and rewinding the storage frees a tree of a million nodes at once.
+    if (m_nodeStorage.HasForeignNodes()) {
+        m_root.Clear();
+    } else {
+        m_root.m_children.Release(m_nodeStorage);
+        m_root.m_strName.clear();
+        m_root.m_strText.clear();
+    }
     m_nodeStorage.Rewind();
+}
+
+bool CTagDocument::Parse() {
+    ReleaseNodes();
     const char* const end = m_strText.data() + m_strText.size();
     // Skip the prolog: up to the first "?", past the next ">", then any "<!" declarations or
     // comments up to the first element. A text without "?" has no elements.

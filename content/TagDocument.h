@@ -14,6 +14,9 @@ class TreeItem;
 // self-closing tags or CDATA, and end tags nest in their own way (see Parse).
 class CTagDocument : public CWebDocument {
 public:
+    CTagDocument() = default;
+    ~CTagDocument() override;
+
     // Rebuilds the tree from m_strText; never fails, malformed text gives a smaller tree.
     bool Parse() override;
 
@@ -39,6 +42,9 @@ public:
                             TreeItem* parent);
 
 private:
+    // Deletes the tree below the root and makes the storage free for the next one.
+    void ReleaseNodes();
+
     // Holds the nodes of the parsed tree; declared before m_root so that it outlives them.
     NodeStorage m_nodeStorage;
 

@@ -1,13 +1,65 @@
 #include "content/TagNode.h"
 
+#include <new>
+#include <utility>
+
 #include "content/TemplateExpander.h"
 #include "platform/Text.h"
 
 void CTagNode::Deleter::operator()(CTagNode* node) const {
-    if (node->m_bInStorage)
+    if (node->m_children.m_pStorage)
         node->~CTagNode();
     else
         delete node;
+}
+
+CTagNode::ChildList::~ChildList() {
+    clear();
+    if (!m_pStorage)
+        ::operator delete(m_items);
+}
+
+void CTagNode::ChildList::Reserve(std::size_t capacity) {
+    if (capacity <= m_capacity)
+        return;
+    const std::size_t bytes = capacity * sizeof(Ptr);
+    Ptr* items = static_cast<Ptr*>(m_pStorage ? m_pStorage->Allocate(bytes, alignof(Ptr))
+                                              : ::operator new(bytes));
+    for (std::size_t i = 0; i < m_size; ++i) {
+        new (&items[i]) Ptr(std::move(m_items[i]));
+        m_items[i].~Ptr();
+    }
+    if (!m_pStorage)
+        ::operator delete(m_items);
+    m_items = items;
+    m_capacity = static_cast<std::uint32_t>(capacity);
+}
+
+void CTagNode::ChildList::push_back(Ptr child) {
+    if (m_pStorage && child && child->m_children.m_pStorage != m_pStorage)
+        m_pStorage->NoteForeignNode();
+    if (m_size == m_capacity)
+        Reserve(m_capacity < 4 ? 4 : 2 * static_cast<std::size_t>(m_capacity));
+    new (&m_items[m_size++]) Ptr(std::move(child));
+}
+
+void CTagNode::ChildList::clear() {
+    while (m_size != 0)
+        pop_back();
+}
+
+void CTagNode::ChildList::Append(Ptr* first, std::size_t count) {
+    Reserve(m_size + count);
+    for (std::size_t i = 0; i < count; ++i)
+        push_back(std::move(first[i]));
+}
+
+void CTagNode::ChildList::Release(const NodeStorage& storage) {
+    for (std::size_t i = 0; i < m_size; ++i) {
+        if (m_items[i] && m_items[i]->m_children.m_pStorage == &storage)
+            m_items[i].release();
+    }
+    clear();
 }
 
 CTagNode::~CTagNode() {

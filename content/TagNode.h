@@ -1,12 +1,12 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
-#include <memory_resource>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "content/NodeStorage.h"
+#include "content/NodeText.h"
 
 // One element of a parsed tag document: its name (everything between "<" and ">" of the start
 // tag), its own text, an optional template, its child elements in document order and its
@@ -24,19 +24,62 @@ public:
     };
     using Ptr = std::unique_ptr<CTagNode, Deleter>;
 
+    // The child array: the operations of a vector that callers use, on an array that lives in
+    // the node's storage (or on the heap for a node made on its own). It notes in the storage
+    // when a node from elsewhere is put below a node placed there.
+    class ChildList {
+    public:
+        explicit ChildList(NodeStorage* storage) : m_pStorage(storage) {}
+        ~ChildList();
+        ChildList(const ChildList&) = delete;
+        ChildList& operator=(const ChildList&) = delete;
+
+        std::size_t size() const { return m_size; }
+        bool empty() const { return m_size == 0; }
+        Ptr& operator[](std::size_t i) { return m_items[i]; }
+        const Ptr& operator[](std::size_t i) const { return m_items[i]; }
+        Ptr& front() { return m_items[0]; }
+        const Ptr& front() const { return m_items[0]; }
+        Ptr& back() { return m_items[m_size - 1]; }
+        const Ptr& back() const { return m_items[m_size - 1]; }
+        Ptr* begin() { return m_items; }
+        Ptr* end() { return m_items + m_size; }
+        const Ptr* begin() const { return m_items; }
+        const Ptr* end() const { return m_items + m_size; }
+        Ptr* data() { return m_items; }
+        const Ptr* data() const { return m_items; }
+
+        void push_back(Ptr child);
+        void pop_back() { m_items[--m_size].~Ptr(); }
+        void clear();
+        // Moves count nodes in at the end, growing the array at most once.
+        void Append(Ptr* first, std::size_t count);
+        // Empties the list without destroying the nodes placed in storage, which that storage
+        // releases as a whole; any other node is deleted as usual.
+        void Release(const NodeStorage& storage);
+
+    private:
+        friend class CTagNode;
+        void Reserve(std::size_t capacity);
+
+        Ptr* m_items = nullptr;
+        std::uint32_t m_size = 0;
+        std::uint32_t m_capacity = 0;
+        NodeStorage* m_pStorage;  // where the array and the node live; null: the heap
+    };
+
     // A node placed in storage, which is released as a whole and must outlive the node: a
-    // parser allocates thousands of nodes this way for the price of a few allocations.
+    // parser allocates thousands of nodes this way for the price of a few allocations. Its
+    // texts and its child array live in the storage too.
     static Ptr New(NodeStorage& storage, std::string_view name, std::string_view text,
                    CTagNode* parent) {
         void* memory = storage.Allocate(sizeof(CTagNode), alignof(CTagNode));
-        Ptr node(new (memory) CTagNode(name, text, parent, &storage));
-        node->m_bInStorage = true;
-        return node;
+        return Ptr(new (memory) CTagNode(name, text, parent, &storage));
     }
 
-    CTagNode() = default;
+    CTagNode() : CTagNode({}, {}, nullptr, nullptr) {}
     CTagNode(std::string_view name, std::string_view text, CTagNode* parent)
-        : CTagNode(name, text, parent, std::pmr::get_default_resource()) {}
+        : CTagNode(name, text, parent, nullptr) {}
     ~CTagNode();
     CTagNode(const CTagNode&) = delete;
     CTagNode& operator=(const CTagNode&) = delete;
@@ -54,18 +97,17 @@ public:
     // Deletes all children and empties name and text.
     void Clear();
 
-    std::string m_strName;
-    std::string m_strText;
-    std::string m_strTemplate;
-    // Child arrays of parsed nodes live in the document's storage as well.
-    std::pmr::vector<Ptr> m_children;
+    NodeText m_strName;
+    NodeText m_strText;
+    NodeText m_strTemplate;
+    ChildList m_children;
     CTagNode* m_pParent = nullptr;  // not owned; null for a document's root
 
 private:
-    // childStorage holds the child array: the heap, or the storage of a node made by New.
-    CTagNode(std::string_view name, std::string_view text, CTagNode* parent,
-             std::pmr::memory_resource* childStorage)
-        : m_strName(name), m_strText(text), m_children(childStorage), m_pParent(parent) {}
-
-    bool m_bInStorage = false;  // placed by New: destroy only, the storage frees the memory
+    CTagNode(std::string_view name, std::string_view text, CTagNode* parent, NodeStorage* storage)
+        : m_strName(name, storage),
+          m_strText(text, storage),
+          m_strTemplate({}, storage),
+          m_children(storage),
+          m_pParent(parent) {}
 };

@@ -158,6 +158,9 @@ void TemplateExpander::Plan(const CTagNode& node) {
 
 void TemplateExpander::ExpandSequentially(const CTagNode& node, std::string& out) const {
     out.assign(m_template);
-    for (const auto& child : node.m_children)
-        ReplaceAll(out, '%' + child->m_strName + '%', child->m_strText);
+    std::string placeholder;
+    for (const auto& child : node.m_children) {
+        placeholder.assign(1, '%').append(child->m_strName).append(1, '%');
+        ReplaceAll(out, placeholder, child->m_strText);
+    }
 }

@@ -14,12 +14,12 @@ namespace {
 std::string ExpandOneChildAtATime(const std::string& templateText, const CTagNode& node) {
     std::string out = templateText;
     for (const auto& child : node.m_children) {
-        const std::string placeholder = '%' + child->m_strName + '%';
+        const std::string placeholder = '%' + std::string(child->m_strName) + '%';
         std::string result;
         size_t from = 0;
         for (size_t found; (found = out.find(placeholder, from)) != std::string::npos;
              from = found + placeholder.size())
-            result += out.substr(from, found - from) + child->m_strText;
+            result += out.substr(from, found - from) + std::string(child->m_strText);
         out = result + out.substr(from);
     }
     return out;

@@ -178,7 +178,7 @@ void CItemTree::SetItemImage(HTREEITEM item, int image, int selectedImage) {
 }
 
 const TreeItemData* CItemTree::GetItemData(HTREEITEM item) const {
-    return item && item != TVI_ROOT ? item->data.get() : nullptr;
+    return item && item != TVI_ROOT && item->data ? &*item->data : nullptr;
 }
 
 std::string CItemTree::GetItemDataText(HTREEITEM item) const {
@@ -189,7 +189,7 @@ std::string CItemTree::GetItemDataText(HTREEITEM item) const {
 void CItemTree::SetItemData(HTREEITEM item, TreeItemData data) {
     if (!item || item == TVI_ROOT)
         return;
-    item->data = std::make_unique<TreeItemData>(std::move(data));
+    item->data = std::move(data);
     InvalidateKeyIndex();
 }
 

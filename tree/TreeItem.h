@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,7 +43,7 @@ public:
     std::string name;
     int image = 0;
     int selectedImage = 0;
-    std::unique_ptr<TreeItemData> data;
+    std::optional<TreeItemData> data;  // inline: one allocation fewer per item
     bool expanded = false;
     TreeItem* parent = nullptr;
     int row = 0;  // position in parent->children; stale from parent->firstStaleRow on

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -251,6 +252,10 @@ struct DropCase {
     int savedChildren;    // after the drop
     bool leafOnly = true;
 };
+
+void PrintTo(const DropCase& c, std::ostream* os) {
+    *os << c.dragged << " onto " << c.target;
+}
 
 class DropRuleTest : public ItemTreeViewTest, public ::testing::WithParamInterface<DropCase> {
 protected:

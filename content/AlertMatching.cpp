@@ -49,9 +49,11 @@ void ForEachChildrenFirst(const CItemTree& tree, HTREEITEM top, Visit visit) {
 }
 
 // The first keyword that occurs in the lower-cased name; null when none does. There is no
-// word boundary: "nt" occurs in "print spooler".
-const std::string* FindKeyword(const std::string& name, const std::vector<std::string>& keywords) {
-    const std::string lowered = text::ToLower(name);
+// word boundary: "nt" occurs in "print spooler". `lowered` is room for the lower-cased name,
+// kept over a whole walk.
+const std::string* FindKeyword(const std::string& name, const std::vector<std::string>& keywords,
+                               std::string& lowered) {
+    text::ToLower(name, lowered);
     for (const std::string& keyword : keywords)
         if (lowered.find(keyword) != std::string::npos)
             return &keyword;
@@ -64,8 +66,9 @@ void CMonitorCore::RemoveExcludedItems() {
     const HTREEITEM folder = FindTopLevelItem(m_strAlertFolder);
     if (!folder || m_excludeKeywords.empty())
         return;
-    ForEachChildrenFirst(m_tree, folder, [this](HTREEITEM item) {
-        if (!FindKeyword(m_tree.GetItemText(item), m_excludeKeywords))
+    std::string lowered;
+    ForEachChildrenFirst(m_tree, folder, [this, &lowered](HTREEITEM item) {
+        if (!FindKeyword(m_tree.GetItemText(item), m_excludeKeywords, lowered))
             return;
         const HTREEITEM parent = m_tree.GetParentItem(item);
         m_tree.DeleteItem(item);
@@ -78,10 +81,11 @@ void CMonitorCore::MarkAlertItems() {
     const HTREEITEM folder = FindTopLevelItem(m_strAlertFolder);
     if (!folder || m_alertKeywords.empty())
         return;
-    ForEachChildrenFirst(m_tree, folder, [this](HTREEITEM item) {
+    std::string lowered;
+    ForEachChildrenFirst(m_tree, folder, [this, &lowered](HTREEITEM item) {
         // A read item never becomes an alert; an alert item turns its unread children too.
         if (m_tree.GetItemImage(item) > StatusRead &&
-            FindKeyword(m_tree.GetItemText(item), m_alertKeywords))
+            FindKeyword(m_tree.GetItemText(item), m_alertKeywords, lowered))
             m_tree.SetItemStatus(item, StatusAlert, StatusAlert, true, StatusUnread);
     });
 }

@@ -72,14 +72,14 @@ bool CTagDocument::InsertGroupedItems(CItemTree& tree, const std::string& itemRo
     std::string groupName;
     std::string title;
     std::string data;
+    std::string foldedName;
     // Every record shows the same template, so it is cut into pieces once for all of them.
     TemplateExpander expander(templateText);
     for (const auto& record : records.m_children) {
         record->GetChildText(groupBy, groupName);
         const bool selectsGroup = text::EqualsNoCase(record->m_strName, itemRoot);
-        std::string foldedName;
         if (selectsGroup) {
-            foldedName = text::ToLower(groupName);
+            text::ToLower(groupName, foldedName);
             const auto found = firstChildByName.find(foldedName);
             group = found == firstChildByName.end() ? nullptr : found->second;
         }

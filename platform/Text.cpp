@@ -22,10 +22,16 @@ char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 
 
 std::string ToLower(std::string_view s) {
     std::string out;
+    ToLower(s, out);
+    return out;
+}
+
+void ToLower(std::string_view s, std::string& out) {
+    out.clear();
     out.reserve(s.size());
     if (IsAscii(s)) {
         for (char c : s) out.push_back(AsciiLower(c));
-        return out;
+        return;
     }
     std::mbstate_t in{};
     char buffer[MB_LEN_MAX];
@@ -48,7 +54,6 @@ std::string ToLower(std::string_view s) {
             out.append(buffer, written);
         pos += len;
     }
-    return out;
 }
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {

@@ -10,6 +10,8 @@
 namespace text {
 
 std::string ToLower(std::string_view s);
+// The same into out, reusing its memory, for loops over many texts; s must not view out.
+void ToLower(std::string_view s, std::string& out);
 
 // Equality and ordering after folding letter case.
 bool EqualsNoCase(std::string_view a, std::string_view b);

@@ -8,22 +8,16 @@
 #include <clocale>
 #include <iostream>
 
+#include "app/ApplicationKeys.h"
 #include "app/CommandLine.h"
 #include "cli/CheckMonitor.h"
 #include "platform/ApplicationName.h"
 #include "platform/Profile.h"
 
-namespace {
-
-// Where the maker publishes the redirector page.
-constexpr char kDefaultContentsUrl[] = "http://www.corvane.net/monitor/data.html";
-
-}  // namespace
-
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
     SetApplicationName("Sentinex");
-    SetRegistryKey("Corvane.Net");
+    SetRegistryKey(kCompanyKey);
 
     CCheckMonitor check(std::cout, std::cerr);
     check.m_strContentsUrl =

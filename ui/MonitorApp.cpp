@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "app/ApplicationKeys.h"
 #include "app/CommandLine.h"
 #include "platform/Profile.h"
 #include "ui/MonitorDlg.h"

@@ -21,10 +21,6 @@ bool operator==(Size a, Size b) {
     return a.cx == b.cx && a.cy == b.cy;
 }
 
-bool operator==(const Rect& a, const Rect& b) {
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-
 Point ClampToMinPoint(Point clientPointer, Point minPoint) {
     return Point{std::max(clientPointer.x, minPoint.x), std::max(clientPointer.y, minPoint.y)};
 }

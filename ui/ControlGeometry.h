@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Rect.h"
+
 // The arithmetic of the sizing grip and the splitter bars, kept free of toolkit types so that
 // it can be checked without a display. Rectangles are edge-exclusive: right = left + width.
 namespace geo {
@@ -14,18 +16,10 @@ struct Size {
     int cy = 0;
 };
 
-struct Rect {
-    int left = 0;
-    int top = 0;
-    int right = 0;
-    int bottom = 0;
-    int Width() const { return right - left; }
-    int Height() const { return bottom - top; }
-};
+using Rect = ::Rect;
 
 bool operator==(Point a, Point b);
 bool operator==(Size a, Size b);
-bool operator==(const Rect& a, const Rect& b);
 
 // --- Sizing grip -----------------------------------------------------------------------------
 

@@ -2,9 +2,9 @@
 #include <QLabel>
 #include <QScreen>
 
-#include "ui/CImageButton.h"
-#include "ui/CSizeGrip.h"
-#include "ui/CSplitterBar.h"
+#include "ui/ImageButton.h"
+#include "ui/SizeGrip.h"
+#include "ui/SplitterBar.h"
 #include "ui/MonitorDlg.h"
 #include "ui/WebBrowser2.h"
 

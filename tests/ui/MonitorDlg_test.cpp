@@ -15,8 +15,8 @@
 #include "support/ProfileHome.h"
 #include "support/SilentServer.h"
 #include "tree/TreeFile.h"
-#include "ui/CSplashWnd.h"
-#include "ui/CSplitterBar.h"
+#include "ui/SplashWnd.h"
+#include "ui/SplitterBar.h"
 #include "ui/ExitConfirmDlg.h"
 #include "ui/WebBrowser2.h"
 

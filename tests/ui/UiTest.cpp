@@ -2,7 +2,7 @@
 
 #include <QImage>
 
-#include "ui/CTrackingOverlay.h"
+#include "ui/TrackingOverlay.h"
 
 void UiTest::SetUp() {
     m_host = std::make_unique<QWidget>(nullptr, Qt::FramelessWindowHint);

@@ -1,4 +1,4 @@
-#include "ui/CTrackingOverlay.h"
+#include "ui/TrackingOverlay.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,4 +1,4 @@
-#include "ui/CSplashWnd.h"
+#include "ui/SplashWnd.h"
 
 #include <QScreen>
 

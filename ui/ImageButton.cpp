@@ -1,4 +1,4 @@
-#include "ui/CImageButton.h"
+#include "ui/ImageButton.h"
 
 #include <QMessageBox>
 #include <QPainter>

@@ -1,8 +1,8 @@
-#include "ui/CSplitterBar.h"
+#include "ui/SplitterBar.h"
 
 #include <QMouseEvent>
 
-#include "ui/CTrackingOverlay.h"
+#include "ui/TrackingOverlay.h"
 #include "ui/QtGeometry.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/CSplitterBar.h"
+#include "ui/SplitterBar.h"
 
 #include <QSignalSpy>
 

@@ -1,4 +1,4 @@
-#include "ui/CSizeGrip.h"
+#include "ui/SizeGrip.h"
 
 #include "UiTest.h"
 

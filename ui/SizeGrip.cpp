@@ -1,8 +1,8 @@
-#include "ui/CSizeGrip.h"
+#include "ui/SizeGrip.h"
 
 #include <QMouseEvent>
 
-#include "ui/CTrackingOverlay.h"
+#include "ui/TrackingOverlay.h"
 #include "ui/QtGeometry.h"
 
 namespace {

@@ -15,17 +15,25 @@ namespace {
 // are listed before any of them is visited, and they are visited last first. The steps here
 // come to the same whatever the order of siblings, and deleting from the end of a folder
 // leaves the positions of the siblings still to come as they are, so a folder of thousands of
-// items is walked in linear time.
+// items is walked in linear time. A visit changes no other item's children, so whether an
+// item has children is read when its level is listed: in one tight loop the reads of many
+// items wait for memory at once instead of one by one between visits.
 template <typename Visit>
 void ForEachChildrenFirst(const CItemTree& tree, HTREEITEM top, Visit visit) {
+    struct Child {
+        HTREEITEM item;
+        bool hasChildren;
+    };
     struct Level {
         HTREEITEM owner;
-        std::vector<HTREEITEM> children;  // those still to visit
+        std::vector<Child> children;  // those still to visit
     };
     const auto childrenOf = [&tree](HTREEITEM item) {
-        std::vector<HTREEITEM> children(static_cast<size_t>(tree.GetChildCount(item)));
+        std::vector<Child> children(static_cast<size_t>(tree.GetChildCount(item)));
         for (size_t row = 0; row < children.size(); ++row)
-            children[row] = tree.GetChildAt(item, static_cast<int>(row));
+            children[row].item = tree.GetChildAt(item, static_cast<int>(row));
+        for (Child& child : children)
+            child.hasChildren = tree.ItemHasChildren(child.item);
         return children;
     };
     std::vector<Level> levels;
@@ -39,12 +47,12 @@ void ForEachChildrenFirst(const CItemTree& tree, HTREEITEM top, Visit visit) {
                 visit(owner);
             continue;
         }
-        const HTREEITEM child = level.children.back();
+        const Child child = level.children.back();
         level.children.pop_back();
-        if (tree.ItemHasChildren(child))
-            levels.push_back({child, childrenOf(child)});
+        if (child.hasChildren)
+            levels.push_back({child.item, childrenOf(child.item)});
         else
-            visit(child);
+            visit(child.item);
     }
 }
 

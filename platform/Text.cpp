@@ -13,7 +13,10 @@ namespace text {
 namespace {
 
 bool IsAscii(std::string_view s) {
-    return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    // Without an early exit the loop runs many bytes at a time; names are short.
+    unsigned char bits = 0;
+    for (char c : s) bits |= static_cast<unsigned char>(c);
+    return bits < 0x80;
 }
 
 char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -30,7 +33,8 @@ void ToLower(std::string_view s, std::string& out) {
     out.clear();
     out.reserve(s.size());
     if (IsAscii(s)) {
-        for (char c : s) out.push_back(AsciiLower(c));
+        out.resize(s.size());
+        std::transform(s.begin(), s.end(), out.begin(), AsciiLower);
         return;
     }
     std::mbstate_t in{};

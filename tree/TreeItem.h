@@ -40,14 +40,16 @@ public:
     // Visits this item and every item below it in pre-order, without recursion.
     void ForEachInSubtree(const std::function<void(TreeItem*)>& visit);
 
+    // What the walks over a folder read of every item comes first, so that it shares a cache
+    // line or two.
     std::string name;
     int image = 0;
     int selectedImage = 0;
-    std::optional<TreeItemData> data;  // inline: one allocation fewer per item
-    bool expanded = false;
+    std::vector<std::unique_ptr<TreeItem>> children;
     TreeItem* parent = nullptr;
     int row = 0;  // position in parent->children; stale from parent->firstStaleRow on
-    std::vector<std::unique_ptr<TreeItem>> children;
+    bool expanded = false;
+    std::optional<TreeItemData> data;  // inline: one allocation fewer per item
     size_t firstStaleRow = SIZE_MAX;  // children from here on may carry an old row
     StatusCounts childImages;
     StatusCounts childSelectedImages;

@@ -1,13 +1,59 @@
 #include "content/NodeStorage.h"
 
 #include <algorithm>
+#include <mutex>
+#include <utility>
 
 namespace {
 
 constexpr std::size_t kFirstBlockSize = 16 * 1024;
 constexpr std::size_t kLargestBlockSize = 4 * 1024 * 1024;
+constexpr std::size_t kKeptBytes = 64 * 1024 * 1024;
+
+// Blocks of storages that have ended, kept (up to kKeptBytes) for the next storage: the item
+// list of every refresh is parsed by a new document, which then writes into memory that is
+// already mapped instead of faulting in megabytes of fresh pages.
+class KeptBlocks {
+public:
+    std::unique_ptr<std::byte[]> Take(std::size_t size) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (auto it = m_blocks.begin(); it != m_blocks.end(); ++it) {
+            if (it->second == size) {
+                std::unique_ptr<std::byte[]> data = std::move(it->first);
+                m_blocks.erase(it);
+                m_bytes -= size;
+                return data;
+            }
+        }
+        return nullptr;
+    }
+
+    void Keep(std::unique_ptr<std::byte[]> data, std::size_t size) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_bytes + size > kKeptBytes)
+            return;
+        m_blocks.emplace_back(std::move(data), size);
+        m_bytes += size;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::pair<std::unique_ptr<std::byte[]>, std::size_t>> m_blocks;
+    std::size_t m_bytes = 0;
+};
+
+KeptBlocks& Kept() {
+    // Never destroyed: a storage of a static object may end after it would have.
+    static KeptBlocks* const kept = new KeptBlocks;
+    return *kept;
+}
 
 }  // namespace
+
+NodeStorage::~NodeStorage() {
+    for (Block& block : m_blocks)
+        Kept().Keep(std::move(block.data), block.size);
+}
 
 void NodeStorage::Rewind() {
     m_block = 0;
@@ -24,7 +70,10 @@ void* NodeStorage::AllocateInNextBlock(std::size_t bytes, std::size_t alignment)
         // Blocks double up to a limit, so small documents stay small and large ones need few.
         const std::size_t previous = m_blocks.empty() ? kFirstBlockSize / 2 : m_blocks.back().size;
         const std::size_t size = std::max(std::min(previous * 2, kLargestBlockSize), needed);
-        m_blocks.push_back({std::unique_ptr<std::byte[]>(new std::byte[size]), size});
+        std::unique_ptr<std::byte[]> data = Kept().Take(size);
+        if (!data)
+            data.reset(new std::byte[size]);
+        m_blocks.push_back({std::move(data), size});
     }
     m_block = next;
     m_next = reinterpret_cast<std::uintptr_t>(m_blocks[next].data.get());

@@ -12,6 +12,12 @@
 // must be destroyed before Rewind or the storage's own end.
 class NodeStorage : public std::pmr::memory_resource {
 public:
+    NodeStorage() = default;
+    // Hands the blocks on to the next storage (see NodeStorage.cpp).
+    ~NodeStorage() override;
+    NodeStorage(const NodeStorage&) = delete;
+    NodeStorage& operator=(const NodeStorage&) = delete;
+
     // The same as allocate, without the virtual call; alignment must be a power of two.
     void* Allocate(std::size_t bytes, std::size_t alignment) {
         const std::uintptr_t start = (m_next + alignment - 1) & ~(alignment - 1);

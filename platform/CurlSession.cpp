@@ -1,5 +1,6 @@
 #include "platform/CurlSession.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -25,7 +26,9 @@ void InitCurlOnce() {
 struct Body {
     std::string bytes;
     std::size_t limit;
+    CURL* curl;
     bool tooLarge = false;
+    bool sized = false;
 };
 
 size_t AppendToBody(char* data, size_t size, size_t count, void* userdata) {
@@ -34,6 +37,16 @@ size_t AppendToBody(char* data, size_t size, size_t count, void* userdata) {
     if (length > body->limit - body->bytes.size()) {
         body->tooLarge = true;
         return 0;  // any count other than the one offered makes curl abort the transfer
+    }
+    if (!body->sized) {
+        // The announced length sizes the text once instead of letting it grow through copies
+        // of megabytes; it is only a hint, and never more than the limit.
+        body->sized = true;
+        curl_off_t announced = -1;
+        if (curl_easy_getinfo(body->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) ==
+                CURLE_OK &&
+            announced > 0)
+            body->bytes.reserve(std::min(static_cast<std::size_t>(announced), body->limit));
     }
     body->bytes.append(data, length);
     return length;
@@ -126,7 +139,7 @@ std::string CurlSession::Get(const std::string& url) {
 
 std::string CurlSession::Download(const std::string& url) {
     RequireScheme(url);
-    Body body{{}, m_limits.maxBodyBytes};
+    Body body{{}, m_limits.maxBodyBytes, m_curl};
     m_errorBuffer[0] = '\0';
     // Read at each download: a companion tool may take on the program's name after start.
     curl_easy_setopt(m_curl, CURLOPT_USERAGENT, ApplicationName().c_str());

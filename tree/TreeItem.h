@@ -50,7 +50,7 @@ public:
     int row = 0;  // position in parent->children; stale from parent->firstStaleRow on
     bool expanded = false;
     std::optional<TreeItemData> data;  // inline: one allocation fewer per item
-    size_t firstStaleRow = SIZE_MAX;  // children from here on may carry an old row
+    size_t firstStaleRow = SIZE_MAX;   // children from here on may carry an old row
     StatusCounts childImages;
     StatusCounts childSelectedImages;
 };

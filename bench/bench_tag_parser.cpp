@@ -7,11 +7,26 @@
 
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "bench/DeterministicChoices.h"
 #include "content/TagDocument.h"
 
 namespace {
+
+#ifdef __GLIBC__
+// pugixml takes its memory from malloc. glibc maps large blocks afresh and unmaps them when
+// freed, unless earlier large frees have raised its thresholds, so pugixml's figure (fresh
+// pages faulted in on every iteration or not) would depend on which benchmarks ran before it.
+// Fixed thresholds give it warm memory in any order.
+const bool kMallocThresholdsFixed = [] {
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    return true;
+}();
+#endif
 
 constexpr int kRecords = 200000;
 constexpr int kFieldsPerRecord = 5;

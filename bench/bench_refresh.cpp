@@ -6,14 +6,13 @@
 //
 // Goals: 20,000 records in under 300 ms, and at most 4 times pugixml's parse of that list;
 // 40,000 records at most 2.3 times as long as 20,000.
-#include <cstdio>
+#include <stdexcept>
 #include <string>
 
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
 
-#include "DeterministicChoices.h"
-#include "app/MonitorCore.h"
+#include "AdvisoryFeed.h"
 #include "support/LoopbackServer.h"
 
 namespace {
@@ -34,38 +33,22 @@ std::string MakeItemList(int records) {
     DeterministicChoices choose(20261212);
     std::string text = "<?xml version=\"1.0\"?>\n<Advisories>\n";
     text.reserve(static_cast<size_t>(records) * 420);
-    char id[32];
-    char date[16];
     for (int i = 0; i < records; ++i) {
-        std::snprintf(id, sizeof id, "SNX-%04u-%06d", 2018 + choose.Next(9), i);
-        std::snprintf(date, sizeof date, "%04u-%02u-%02u", 2018 + choose.Next(9),
-                      1 + choose.Next(12), 1 + choose.Next(28));
+        const AdvisoryStamp stamp(choose, "SNX", i);
         const char* platform = choose.Pick(kPlatforms);
         const char* flaw = choose.Pick(kFlaws);
         const char* product = choose.Pick(kProducts);
-        text += "  <Advisory>\n    <Platform>";
-        text += platform;
-        text += "</Platform>\n    <Title>";
-        text += id;
-        text += ": ";
-        text += flaw;
-        text += " in the ";
-        text += product;
-        text += "</Title>\n    <Id>";
-        text += id;
-        text += "</Id>\n    <Date>";
-        text += date;
-        text += "</Date>\n    <Severity>";
-        text += choose.Pick(kSeverities);
-        text += "</Severity>\n    <Summary>A ";
-        text += flaw;
-        text += " in the ";
-        text += product;
-        text += " of ";
-        text += platform;
-        text +=
-            " systems lets a remote attacker take control of the host. Apply the vendor "
-            "update.</Summary>\n  </Advisory>\n";
+        text += "  <Advisory>\n";
+        AppendField(text, "Platform", {platform});
+        AppendField(text, "Title", {stamp.id, ": ", flaw, " in the ", product});
+        AppendField(text, "Id", {stamp.id});
+        AppendField(text, "Date", {stamp.date});
+        AppendField(text, "Severity", {choose.Pick(kSeverities)});
+        AppendField(text, "Summary",
+                    {"A ", flaw, " in the ", product, " of ", platform,
+                     " systems lets a remote attacker take control of the host. Apply the vendor "
+                     "update."});
+        text += "  </Advisory>\n";
     }
     text += "</Advisories>\n";
     return text;
@@ -80,26 +63,6 @@ const char kTemplate[] =
     "<tr><th>Severity</th><td>%Severity%</td></tr>\n"
     "</table>\n<p>%Summary%</p>\n"
     "<p><a href=\"https://advisories.example.com/bulletins/%Id%.html\">Full bulletin</a></p>\n";
-
-// The controller with its screen hooks doing nothing.
-class QuietMonitor : public CMonitorCore {
-public:
-    void ShowMessageBox(const std::string&, const std::string&, MessageIcon) override {
-        ++m_messages;
-    }
-    void ShowConnection(bool) override {}
-    void NavigateContent(const std::string&) override {}
-    void NavigateBanner(const std::string&) override {}
-    void SetTrayIcon(bool) override {}
-    bool IsWindowShown() const override { return true; }
-    void PlaySound() override {}
-
-    int m_messages = 0;
-
-protected:
-    bool IsWindowIconic() const override { return false; }
-    Rect GetWindowRectangle() const override { return {}; }
-};
 
 // The feed on a loopback server and a monitor whose tree holds the refresh before.
 class RefreshFixture {
@@ -135,7 +98,7 @@ public:
     void Refresh() {
         m_monitor.OnUpdate();
         if (m_monitor.m_messages != 0)
-            throw std::runtime_error("the refresh showed a message");
+            throw std::runtime_error("the refresh showed a message: " + m_monitor.m_lastMessage);
     }
 
     const std::string& ItemList() const { return m_itemList; }
@@ -166,6 +129,7 @@ private:
             tree.CopyItem(saved, item);
     }
 
+    TemporaryWorkingDirectory m_workingDirectory;  // first: the monitor notes where it starts
     LoopbackServer m_server;
     QuietMonitor m_monitor;
     std::string m_itemList;

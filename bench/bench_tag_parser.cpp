@@ -1,7 +1,6 @@
 // Parses a large item list (about 50 MB, 200,000 records) with CTagDocument::Parse and with
 // pugixml on the same text. Google Benchmark prints the throughput of each.
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -11,7 +10,7 @@
 #include <malloc.h>
 #endif
 
-#include "bench/DeterministicChoices.h"
+#include "bench/AdvisoryFeed.h"
 #include "content/TagDocument.h"
 
 namespace {
@@ -45,28 +44,16 @@ std::string MakeItemList() {
     DeterministicChoices choose(20260314);
     std::string text = "<?xml version=\"1.0\"?>\n<ItemList>\n";
     text.reserve(56u << 20);
-    char id[32];
-    char date[16];
     for (int i = 0; i < kRecords; ++i) {
-        std::snprintf(id, sizeof id, "SB-%04u-%06d", 2018 + choose.Next(9), i);
-        std::snprintf(date, sizeof date, "%04u-%02u-%02u", 2018 + choose.Next(9),
-                      1 + choose.Next(12), 1 + choose.Next(28));
-        const std::string product = choose.Pick(kProducts);
-        text += "  <Item>\n    <Name>";
-        text += id;
-        text += ": ";
-        text += choose.Pick(kFlaws);
-        text += " in ";
-        text += product;
-        text += "</Name>\n    <URL>https://advisories.example.com/bulletins/";
-        text += id;
-        text += ".html</URL>\n    <Product>";
-        text += product;
-        text += "</Product>\n    <Severity>";
-        text += choose.Pick(kSeverities);
-        text += "</Severity>\n    <Date>";
-        text += date;
-        text += "</Date>\n  </Item>\n";
+        const AdvisoryStamp stamp(choose, "SB", i);
+        const char* product = choose.Pick(kProducts);
+        text += "  <Item>\n";
+        AppendField(text, "Name", {stamp.id, ": ", choose.Pick(kFlaws), " in ", product});
+        AppendField(text, "URL", {"https://advisories.example.com/bulletins/", stamp.id, ".html"});
+        AppendField(text, "Product", {product});
+        AppendField(text, "Severity", {choose.Pick(kSeverities)});
+        AppendField(text, "Date", {stamp.date});
+        text += "  </Item>\n";
     }
     text += "</ItemList>\n";
     return text;

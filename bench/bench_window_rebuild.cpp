@@ -13,8 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "DeterministicChoices.h"
-#include "app/MonitorCore.h"
+#include "AdvisoryFeed.h"
 #include "support/LoopbackServer.h"
 #include "ui/ItemTreeView.h"
 
@@ -41,24 +40,8 @@ std::string MakeAdvisories(int records) {
     return text + "</List>\n";
 }
 
-class ViewedMonitor : public CMonitorCore {
-public:
-    void ShowMessageBox(const std::string& text, const std::string&, MessageIcon) override {
-        std::fprintf(stderr, "message: %s\n", text.c_str());
-    }
-    void ShowConnection(bool) override {}
-    void NavigateContent(const std::string&) override {}
-    void NavigateBanner(const std::string&) override {}
-    void SetTrayIcon(bool) override {}
-    bool IsWindowShown() const override { return true; }
-    void PlaySound() override {}
-
-protected:
-    bool IsWindowIconic() const override { return false; }
-    Rect GetWindowRectangle() const override { return {}; }
-};
-
 void BM_WindowRebuild(benchmark::State& state) {
+    TemporaryWorkingDirectory workingDirectory;  // first: the monitor notes where it starts
     LoopbackServer server;
     server.Add("/data.html", {"ContentsPage=" + server.Url("/contents.xml") + "<"});
     server.Add("/contents.xml",
@@ -74,7 +57,7 @@ void BM_WindowRebuild(benchmark::State& state) {
     server.Add("/list.xml", {MakeAdvisories(static_cast<int>(state.range(0))), "text/xml"});
     server.Add("/template.html", {"<h1>%Title%</h1>"});
 
-    ViewedMonitor monitor;
+    QuietMonitor monitor;
     monitor.m_strContentsUrl = server.Url("/data.html");
     // The second argument attaches the view; without it the figure is the rebuild alone.
     std::unique_ptr<ItemTreeView> view;
@@ -99,6 +82,8 @@ void BM_WindowRebuild(benchmark::State& state) {
             view->repaint();
         QApplication::processEvents();
     }
+    if (monitor.m_messages != 0)
+        state.SkipWithError(("the refresh showed a message: " + monitor.m_lastMessage).c_str());
     state.counters["items"] = monitor.m_tree.GetCount();
     state.counters["resets"] = benchmark::Counter(resets, benchmark::Counter::kAvgIterations);
     state.counters["row_inserts"] = benchmark::Counter(inserts, benchmark::Counter::kAvgIterations);

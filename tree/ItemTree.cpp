@@ -101,6 +101,16 @@ int CItemTree::AnnounceDeletion(TreeItem* top) {
     return count;
 }
 
+// Everything a deletion does before the subtree leaves its parent's children: the selection
+// inside it cleared, kept handles cleared, listeners told, the counts lowered.
+void CItemTree::ForgetSubtree(TreeItem* item) {
+    if (m_hSelected == item || IsDescendantOf(m_hSelected, item))
+        SelectItem(nullptr);
+    m_nCount -= AnnounceDeletion(item);
+    item->parent->childImages.Add(item->image, -1);
+    item->parent->childSelectedImages.Add(item->selectedImage, -1);
+}
+
 bool CItemTree::DeleteItem(HTREEITEM item) {
     if (!item)
         return false;
@@ -112,21 +122,50 @@ bool CItemTree::DeleteItem(HTREEITEM item) {
     const bool bulk = IsInBulkChange();
     if (!bulk)
         Notify(&ItemTreeListener::OnSubtreeRemoving, item);
-    if (m_hSelected == item || IsDescendantOf(m_hSelected, item))
-        SelectItem(nullptr);
-    const int removed = AnnounceDeletion(item);
-    owner->childImages.Add(item->image, -1);
-    owner->childSelectedImages.Add(item->selectedImage, -1);
+    ForgetSubtree(item);
     const int row = item->Row();
     std::unique_ptr<TreeItem> detached = std::move(owner->children[row]);
     owner->children.erase(owner->children.begin() + row);
     owner->firstStaleRow = std::min(owner->firstStaleRow, static_cast<size_t>(row));
-    m_nCount -= removed;
     detached.reset();
     InvalidateKeyIndex();
     if (!bulk)
         Notify(&ItemTreeListener::OnSubtreeRemoved, owner == m_root.get() ? TVI_ROOT : owner);
     return true;
+}
+
+void CItemTree::DeleteSiblings(const std::vector<HTREEITEM>& items) {
+    if (!IsInBulkChange()) {
+        // The view follows each removal by its row: delete one by one.
+        for (HTREEITEM item : items)
+            DeleteItem(item);
+        return;
+    }
+    TreeItem* owner = nullptr;
+    std::vector<bool> doomed;
+    size_t firstRow = SIZE_MAX;
+    for (HTREEITEM item : items) {
+        if (!item || item == TVI_ROOT)
+            continue;
+        if (!owner) {
+            owner = item->parent;
+            doomed.assign(owner->children.size(), false);
+        }
+        ForgetSubtree(item);
+        const size_t row = static_cast<size_t>(item->Row());
+        doomed[row] = true;
+        firstRow = std::min(firstRow, row);
+    }
+    if (!owner)
+        return;
+    auto& children = owner->children;
+    size_t kept = firstRow;
+    for (size_t row = firstRow; row < children.size(); ++row)
+        if (!doomed[row])
+            children[kept++] = std::move(children[row]);
+    children.resize(kept);
+    owner->firstStaleRow = std::min(owner->firstStaleRow, firstRow);
+    InvalidateKeyIndex();
 }
 
 void CItemTree::DeleteAllItems() {

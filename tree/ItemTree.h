@@ -111,6 +111,10 @@ public:
     // the subtree is cleared first (OnSelectionChanged with null). TVI_ROOT clears the tree.
     // Returns false for a null handle.
     bool DeleteItem(HTREEITEM item);
+    // Deletes the given distinct children of one parent, in the given order, each as DeleteItem
+    // does (same notifications, selection and handle clearing), but closes the gaps among the
+    // siblings in one pass instead of one per item. Null handles are skipped.
+    void DeleteSiblings(const std::vector<HTREEITEM>& items);
     void DeleteAllItems();
 
     const std::string& GetItemText(HTREEITEM item) const;  // empty for null and TVI_ROOT
@@ -218,6 +222,7 @@ private:
     size_t JoinNames(const TreeItem* item, std::string& joined) const;
     void Notify(void (ItemTreeListener::*event)(HTREEITEM), HTREEITEM item) const;
     int AnnounceDeletion(TreeItem* top);
+    void ForgetSubtree(TreeItem* item);
     void InvalidateKeyIndex() { m_keyIndexValid = false; }
     void BuildKeyIndex() const;
     void RecomputeAncestors(TreeItem* item, int image, int selectedImage);

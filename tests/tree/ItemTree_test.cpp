@@ -276,6 +276,80 @@ TEST(ItemTreeTest, DeletingASubtreeTellsOfEveryItemAndClearsKeptHandles) {
     tree.RemoveListener(&recorder);
 }
 
+// Deleting siblings together must leave the tree and its listeners exactly as deleting them
+// one by one does, inside a bulk change and outside it.
+TEST(ItemTreeTest, DeleteSiblingsEndsAsDeletingOneByOne) {
+    const std::vector<TreeEntry> entries = {{"F"},        {"F|A", 1}, {"F|B", 2, "b"}, {"F|B|X", 2},
+                                            {"F|C"},      {"F|D", 1}, {"F|E"},         {"F|G", 1},
+                                            {"F|G|Y", 1}, {"Other"}};
+    const std::vector<std::string> doomed = {"F|G", "F|D", "F|B", "F|A"};
+    for (const bool bulk : {true, false}) {
+        struct Outcome {
+            std::vector<std::string> deleted;
+            std::vector<HTREEITEM> selections;
+            int removedSubtrees = 0;
+            std::vector<std::string> lines;
+            std::vector<int> rows;
+            int count = 0;
+            bool handlesCleared = false;
+            int folderImage = 0;
+        } outcomes[2];
+        for (const bool together : {false, true}) {
+            CItemTree tree;
+            Build(tree, entries);
+            tree.SelectItem(ItemAt(tree, "F|B|X"));
+            tree.SetContextItem(ItemAt(tree, "F|G|Y"));
+            tree.SetDragItem(ItemAt(tree, "F|D"));
+            std::vector<HTREEITEM> items;
+            for (const std::string& path : doomed)
+                items.push_back(ItemAt(tree, path));
+            struct NameRecorder : Recorder {
+                explicit NameRecorder(CItemTree& t) : tree(t) {}
+                void OnItemDeleted(HTREEITEM item) override {
+                    names.push_back(tree.GetItemPath(item));
+                }
+                CItemTree& tree;
+                std::vector<std::string> names;
+            } recorder(tree);
+            tree.AddListener(&recorder);
+            if (bulk)
+                tree.BeginBulkChange();
+            if (together) {
+                tree.DeleteSiblings(items);
+            } else {
+                for (HTREEITEM item : items)
+                    tree.DeleteItem(item);
+            }
+            if (bulk)
+                tree.EndBulkChange();
+            tree.SetItemStatus(ItemAt(tree, "F"), StatusRead, StatusRead, false, 0);
+            Outcome& outcome = outcomes[together];
+            outcome.deleted = recorder.names;
+            outcome.selections = recorder.selections;
+            outcome.removedSubtrees = recorder.removedSubtrees;
+            tree.WriteItemLines(outcome.lines, TVI_ROOT);
+            for (HTREEITEM c = tree.GetChildItem(ItemAt(tree, "F")); c;
+                 c = tree.GetNextSiblingItem(c))
+                outcome.rows.push_back(tree.GetItemRow(c));
+            outcome.count = tree.GetCount();
+            outcome.handlesCleared = !tree.GetContextItem() && !tree.GetDragItem();
+            outcome.folderImage = tree.GetItemImage(ItemAt(tree, "F"));
+            EXPECT_EQ(tree.FindItemByKey("F|B\tb", TVI_ROOT), nullptr);
+            tree.RemoveListener(&recorder);
+        }
+        SCOPED_TRACE(bulk ? "bulk" : "item by item");
+        EXPECT_EQ(outcomes[1].deleted, outcomes[0].deleted);
+        EXPECT_EQ(outcomes[1].deleted.size(), 6u);
+        EXPECT_EQ(outcomes[1].selections, std::vector<HTREEITEM>{nullptr});
+        EXPECT_EQ(outcomes[1].removedSubtrees, outcomes[0].removedSubtrees);
+        EXPECT_EQ(outcomes[1].lines, outcomes[0].lines);
+        EXPECT_EQ(outcomes[1].rows, (std::vector<int>{0, 1}));
+        EXPECT_EQ(outcomes[1].count, 4);
+        EXPECT_TRUE(outcomes[1].handlesCleared);
+        EXPECT_EQ(outcomes[1].folderImage, outcomes[0].folderImage);
+    }
+}
+
 TEST(ItemTreeTest, ListenersFollowChangesItemByItemOutsideABulkChange) {
     CItemTree tree;
     Recorder recorder;

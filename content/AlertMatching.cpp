@@ -74,15 +74,29 @@ void CMonitorCore::RemoveExcludedItems() {
     const HTREEITEM folder = FindTopLevelItem(m_strAlertFolder);
     if (!folder || m_excludeKeywords.empty())
         return;
-    std::string lowered;
-    ForEachChildrenFirst(m_tree, folder, [this, &lowered](HTREEITEM item) {
-        if (!FindKeyword(m_tree.GetItemText(item), m_excludeKeywords, lowered))
+    // Excluded siblings met one after another are deleted together: between them the walk
+    // only reads names, so nothing sees the difference, and a folder closes its gaps once.
+    std::vector<HTREEITEM> excluded;
+    HTREEITEM parent = nullptr;
+    const auto deleteExcluded = [&] {
+        if (excluded.empty())
             return;
-        const HTREEITEM parent = m_tree.GetParentItem(item);
-        m_tree.DeleteItem(item);
+        m_tree.DeleteSiblings(excluded);
+        excluded.clear();
         // The parent's status follows the children it has left.
         m_tree.SetItemStatus(parent, StatusRead, StatusRead, false, 0);
+    };
+    std::string lowered;
+    ForEachChildrenFirst(m_tree, folder, [&](HTREEITEM item) {
+        if (!FindKeyword(m_tree.GetItemText(item), m_excludeKeywords, lowered))
+            return;
+        if (m_tree.GetParentItem(item) != parent) {
+            deleteExcluded();
+            parent = m_tree.GetParentItem(item);
+        }
+        excluded.push_back(item);
     });
+    deleteExcluded();
 }
 
 void CMonitorCore::MarkAlertItems() {

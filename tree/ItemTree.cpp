@@ -232,6 +232,15 @@ void CItemTree::SetItemData(HTREEITEM item, TreeItemData data) {
     InvalidateKeyIndex();
 }
 
+TreeItemData CItemTree::TakeItemData(HTREEITEM item) {
+    if (!item || item == TVI_ROOT || !item->data)
+        return {};
+    TreeItemData data = std::move(*item->data);
+    item->data.reset();
+    InvalidateKeyIndex();
+    return data;
+}
+
 void CItemTree::ClearItemData(HTREEITEM item) {
     if (!item || item == TVI_ROOT)
         return;

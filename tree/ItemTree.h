@@ -128,6 +128,8 @@ public:
     std::string GetItemDataText(HTREEITEM item) const;
     void SetItemData(HTREEITEM item, TreeItemData data);
     void ClearItemData(HTREEITEM item);
+    // Moves the data out of the item (empty when it has none) and leaves it without data.
+    TreeItemData TakeItemData(HTREEITEM item);
 
     // --- Enumeration --------------------------------------------------------------------
     HTREEITEM GetRootItem() const;                 // first top-level item

@@ -112,8 +112,9 @@ public:
     void RemoveExcludedItems();
     void MarkAlertItems();
     // The read items of the tree with their paths and data: what a rebuild needs to know of
-    // the old tree to keep the read marks.
-    ReadItemIndex CollectReadItems() const;
+    // the old tree to keep the read marks. Their data moves out of the tree, which is deleted
+    // right after.
+    ReadItemIndex TakeReadItems();
     // Marks read every item that was read in the old tree: the first item in pre-order with
     // the same path and data, ignoring case, for each old read item.
     void RestoreReadState(ReadItemIndex oldRead);

@@ -112,11 +112,11 @@ void CMonitorCore::MarkAlertItems() {
     });
 }
 
-ReadItemIndex CMonitorCore::CollectReadItems() const {
+ReadItemIndex CMonitorCore::TakeReadItems() {
     ReadItemIndex read;
     m_tree.ForEachItemWithPath(m_tree.GetRootItem(), [&](HTREEITEM item, const std::string& path) {
         if (m_tree.GetItemImage(item) == StatusRead)
-            read.Add(path, m_tree.GetItemDataText(item));
+            read.Add(path, m_tree.TakeItemData(item));
     });
     return read;
 }

@@ -111,12 +111,13 @@ bool CMonitorCore::RefreshTree(bool bSound) {
     const CTagNode& page = *root->m_children.front();
 
     m_tree.SelectItem(nullptr);
-    ReadItemIndex oldRead = CollectReadItems();
     std::vector<std::string> savedLines;
     const HTREEITEM saved = FindTopLevelItem(kSavedFolder);
     const bool bSavedFound = saved != nullptr;
     if (bSavedFound)
         m_tree.WriteItemLines(savedLines, saved);
+    // The old tree is deleted next whatever happens, so the read items' data moves out of it.
+    ReadItemIndex oldRead = TakeReadItems();
 
     // The tree is rebuilt out of the listeners' sight. The user's "Saved" folder goes back on
     // every way out, also when a format error or a failed download stops the build, and

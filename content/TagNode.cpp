@@ -83,7 +83,8 @@ void CTagNode::Clear() {
 bool CTagNode::GetChildText(const std::string& name, std::string& out) const {
     out.clear();
     for (const auto& child : m_children) {
-        if (text::EqualsNoCase(child->m_strName, name)) {
+        // Names nearly always come in the case they are asked for: compare exactly first.
+        if (child->m_strName == name || text::EqualsNoCase(child->m_strName, name)) {
             out = child->m_strText;
             return true;
         }

@@ -80,11 +80,14 @@ void CTagNode::Clear() {
     m_strText.clear();
 }
 
+bool CTagNode::SameName(std::string_view a, std::string_view b) {
+    return a == b || text::EqualsNoCase(a, b);
+}
+
 bool CTagNode::GetChildText(const std::string& name, std::string& out) const {
     out.clear();
     for (const auto& child : m_children) {
-        // Names nearly always come in the case they are asked for: compare exactly first.
-        if (child->m_strName == name || text::EqualsNoCase(child->m_strName, name)) {
+        if (SameName(child->m_strName, name)) {
             out = child->m_strText;
             return true;
         }

@@ -1,27 +1,50 @@
 #include "content/ReadItemIndex.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "platform/Text.h"
 
 namespace {
 
-constexpr std::uint64_t kFnvOffset = 14695981039346656037ULL;
-constexpr std::uint64_t kFnvPrime = 1099511628211ULL;
+constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ULL;
 
-// FNV-1a of the text with its letter case folded as text::ToLower folds it. ASCII, by far the
-// common case, is folded byte by byte; any other text goes through ToLower.
-std::uint64_t FoldedHash(std::string_view s) {
-    std::uint64_t hash = kFnvOffset;
-    for (const char c : s) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x80) {
-            hash = kFnvOffset;
-            for (const char folded : text::ToLower(s))
-                hash = (hash ^ static_cast<unsigned char>(folded)) * kFnvPrime;
-            return hash;
+// Eight bytes of ASCII with the capital letters made small: a byte below 0x80 plus 0x3F
+// reaches 0x80 from 'A' on, plus 0x25 from '[' on, and no sum carries into the next byte.
+std::uint64_t FoldAsciiWord(std::uint64_t word) {
+    const std::uint64_t fromA = word + 0x3F3F3F3F3F3F3F3FULL;
+    const std::uint64_t pastZ = word + 0x2525252525252525ULL;
+    return word | ((fromA & ~pastZ & kHighBits) >> 2);
+}
+
+// A hash of the bytes eight at a time; `fold` makes capital ASCII letters small. False when
+// folding meets a byte outside ASCII.
+bool HashWords(std::string_view s, bool fold, std::uint64_t& hash) {
+    hash = s.size() * kMultiplier;
+    for (size_t at = 0; at < s.size(); at += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, s.data() + at, std::min<size_t>(8, s.size() - at));
+        if (fold) {
+            if (word & kHighBits)
+                return false;
+            word = FoldAsciiWord(word);
         }
-        hash = (hash ^ static_cast<unsigned char>(byte >= 'A' && byte <= 'Z' ? byte + 32 : byte)) *
-               kFnvPrime;
+        hash = (hash ^ word) * kMultiplier;
+        hash ^= hash >> 29;
     }
+    hash ^= hash >> 32;
+    hash *= kMultiplier;
+    hash ^= hash >> 29;
+    return true;
+}
+
+// A hash of the text with its letter case folded as text::ToLower folds it. ASCII, by far the
+// common case, is folded eight bytes at a time; any other text goes through ToLower.
+std::uint64_t FoldedHash(std::string_view s) {
+    std::uint64_t hash;
+    if (!HashWords(s, true, hash))
+        HashWords(text::ToLower(s), false, hash);
     return hash;
 }
 

@@ -18,6 +18,9 @@ TEST(ReadItemIndexTest, FindsPathAndDataIgnoringLetterCaseOnce) {
     EXPECT_FALSE(index.Take("Folder|Item", "<p>Page</p>"));
     EXPECT_TRUE(index.Take("Folder|Other", ""));
     EXPECT_FALSE(index.Take("Folder", ""));
+    // Long paths fold eight bytes at a time: capitals on every position of a word and a tail.
+    index.Add("ADVISORIES|AZ-@[`{|ZZZZZZZ-0001", "x");
+    EXPECT_TRUE(index.Take("advisories|az-@[`{|zzzzzzz-0001", "X"));
 }
 
 TEST(ReadItemIndexTest, FoldsLettersBeyondAscii) {

@@ -1,11 +1,10 @@
 // Showing the selected item's page in the content pane: an address directly, any other text
 // through the message page "Message.html". A finished download marks the shown item read.
 
-#include <cstdio>
-#include <fstream>
 #include <string>
 
 #include "app/MonitorCore.h"
+#include "platform/AtomicFile.h"
 
 namespace {
 
@@ -27,20 +26,7 @@ bool WriteMessagePage(const std::string& fileName, const std::string& text) {
             bytes += '\r';
         bytes += c;
     }
-    const std::string temporary = fileName + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out || !out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())).flush()) {
-            out.close();
-            std::remove(temporary.c_str());
-            return false;
-        }
-    }
-    if (std::rename(temporary.c_str(), fileName.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    return atomicfile::Replace(fileName, bytes) == 0;
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include <mutex>
 #include <string>
 
+#include "platform/AtomicFile.h"
+
 namespace fs = std::filesystem;
 
 namespace registry {
@@ -164,19 +166,6 @@ Snapshot ReadLocked(const fs::path& path) {
     return snapshot;
 }
 
-bool WriteAll(int fd, const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (wrote < 0 && errno == EINTR)
-            continue;
-        if (wrote <= 0)
-            return false;
-        done += static_cast<size_t>(wrote);
-    }
-    return true;
-}
-
 struct State {
     std::recursive_mutex mutex;
     // The last file read or written by this process.
@@ -230,7 +219,7 @@ bool WriteLocked(State& state, const fs::path& path, std::shared_ptr<const Regis
     const timespec modified = NextModified(path);
     const timespec times[2] = {modified, modified};
     struct stat info {};
-    const bool written = fd.Get() >= 0 && WriteAll(fd.Get(), hive->Serialize()) &&
+    const bool written = fd.Get() >= 0 && atomicfile::WriteAll(fd.Get(), hive->Serialize()) &&
                          ::futimens(fd.Get(), times) == 0 && ::fsync(fd.Get()) == 0 &&
                          ::fstat(fd.Get(), &info) == 0 && ::close(fd.Release()) == 0 &&
                          ::rename(temporary.c_str(), path.c_str()) == 0;
@@ -240,10 +229,7 @@ bool WriteLocked(State& state, const fs::path& path, std::shared_ptr<const Regis
         ::unlink(temporary.c_str());
         return false;
     }
-    FileDescriptor directory(
-        ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (directory.Get() >= 0)
-        ::fsync(directory.Get());
+    atomicfile::SyncFolderOf(path.string());
     Snapshot stored;
     stored.stamp = StampOf(info);
     stored.hive = std::move(hive);

@@ -1,7 +1,5 @@
 #include "platform/StartupShortcut.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +8,7 @@
 #include <system_error>
 
 #include "platform/ApplicationName.h"
+#include "platform/AtomicFile.h"
 
 namespace fs = std::filesystem;
 
@@ -61,28 +60,6 @@ std::string CurrentDirectory() {
     std::error_code error;
     const fs::path directory = fs::current_path(error);
     return error ? std::string() : directory.string();
-}
-
-// Writes bytes to a temporary file beside path, flushes it and renames it into place.
-bool WriteFileAtomically(const fs::path& path, const std::string& bytes) {
-    std::string temporary = path.string() + ".XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0)
-        return false;
-    bool written = ::fchmod(fd, 0644) == 0;
-    for (size_t done = 0; written && done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        written = n > 0;
-        done += written ? static_cast<size_t>(n) : 0;
-    }
-    written = written && ::fsync(fd) == 0;
-    written = ::close(fd) == 0 && written;
-    written = written && ::rename(temporary.c_str(), path.c_str()) == 0;
-    if (!written)
-        ::unlink(temporary.c_str());
-    return written;
 }
 
 bool EntryExists(const std::string& path) {
@@ -144,7 +121,7 @@ bool SetStartupShortcut(bool bStartOnLogon, const ShortcutWarning& warn) {
     const std::string target = (fs::path(directory) / ApplicationName()).string();
     std::error_code error;
     fs::create_directories(fs::path(path).parent_path(), error);
-    if (!WriteFileAtomically(path, StartupEntryText(target, directory)))
+    if (atomicfile::Replace(path, StartupEntryText(target, directory)) != 0)
         return fail("Save failed!");
     return true;
 }

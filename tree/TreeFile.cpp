@@ -1,9 +1,5 @@
 #include "tree/TreeFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -13,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/AtomicFile.h"
 #include "tree/ItemTree.h"
 
 namespace treefile {
@@ -131,32 +128,6 @@ std::string FileErrorText(const std::string& fileName, int error) {
     }
 }
 
-bool WriteAll(int fd, const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = EIO;
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-// Makes the rename itself durable; a failure here leaves a complete file either way.
-void SyncFolderOf(const std::string& fileName) {
-    const std::filesystem::path folder = std::filesystem::path(fileName).parent_path();
-    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 }  // namespace
 
 std::string EncodeLines(const std::vector<std::string>& lines) {
@@ -208,32 +179,12 @@ bool SaveLines(const std::string& fileName, const std::vector<std::string>& line
             return false;
         }
     }
-    const std::string bytes = EncodeLines(lines);
-    std::string temporary = fileName + ".XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) {
-        error = FileErrorText(fileName, errno);
-        return false;
-    }
-    struct stat previous {};
-    if (::stat(fileName.c_str(), &previous) == 0)
-        ::fchmod(fd, previous.st_mode & 07777);  // a new file stays private to the user
-    bool written = WriteAll(fd, bytes) && ::fsync(fd) == 0;
-    int failure = written ? 0 : errno;
-    if (::close(fd) != 0 && written) {
-        written = false;
-        failure = errno;
-    }
-    if (written && ::rename(temporary.c_str(), fileName.c_str()) != 0) {
-        written = false;
-        failure = errno;
-    }
-    if (!written) {
-        ::unlink(temporary.c_str());
+    // A new file stays private to the user; an existing one keeps its permissions.
+    const int failure = atomicfile::Replace(fileName, EncodeLines(lines), 0600);
+    if (failure != 0) {
         error = FileErrorText(fileName, failure);
         return false;
     }
-    SyncFolderOf(fileName);
     return true;
 }
 

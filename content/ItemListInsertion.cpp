@@ -33,9 +33,9 @@ void CTagDocument::InsertItems(CItemTree& tree, const std::string& nameKey,
             continue;
         }
         const CTagNode& child = *level.node->m_children[level.next++];
-        if (CTagNode::SameName(child.m_strName, nameKey))
+        if (text::EqualsNoCase(child.m_strName, nameKey))
             level.name = child.m_strText;
-        if (CTagNode::SameName(child.m_strName, urlKey))
+        if (text::EqualsNoCase(child.m_strName, urlKey))
             level.url = child.m_strText;
         if (!level.name.empty() && !level.url.empty()) {
             // -1 leaves the images at the tree's default, 0.
@@ -77,7 +77,7 @@ bool CTagDocument::InsertGroupedItems(CItemTree& tree, const std::string& itemRo
     TemplateExpander expander(templateText);
     for (const auto& record : records.m_children) {
         record->GetChildText(groupBy, groupName);
-        const bool selectsGroup = CTagNode::SameName(record->m_strName, itemRoot);
+        const bool selectsGroup = text::EqualsNoCase(record->m_strName, itemRoot);
         if (selectsGroup) {
             text::ToLower(groupName, foldedName);
             const auto found = firstChildByName.find(foldedName);

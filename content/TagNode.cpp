@@ -80,14 +80,10 @@ void CTagNode::Clear() {
     m_strText.clear();
 }
 
-bool CTagNode::SameName(std::string_view a, std::string_view b) {
-    return a == b || text::EqualsNoCase(a, b);
-}
-
 bool CTagNode::GetChildText(const std::string& name, std::string& out) const {
     out.clear();
     for (const auto& child : m_children) {
-        if (SameName(child->m_strName, name)) {
+        if (text::EqualsNoCase(child->m_strName, name)) {
             out = child->m_strText;
             return true;
         }

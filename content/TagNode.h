@@ -87,9 +87,6 @@ public:
     // Empties out, then copies the text of the first direct child whose name equals name
     // ignoring letter case. False (out empty) when no child has that name.
     bool GetChildText(const std::string& name, std::string& out) const;
-    // True when the tag names are equal ignoring letter case. Documents nearly always spell a
-    // name as it is asked for, so the exact comparison comes first.
-    static bool SameName(std::string_view a, std::string_view b);
 
     void SetTemplate(const std::string& text) { m_strTemplate = text; }
 

@@ -61,6 +61,9 @@ void ToLower(std::string_view s, std::string& out) {
 }
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
+    // Names and keys usually match to the letter; that needs no folding at all.
+    if (a == b)
+        return true;
     if (IsAscii(a) && IsAscii(b)) {
         return a.size() == b.size() &&
                std::equal(a.begin(), a.end(), b.begin(),

@@ -7,16 +7,7 @@
 
 namespace {
 
-constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
 constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ULL;
-
-// Eight bytes of ASCII with the capital letters made small: a byte below 0x80 plus 0x3F
-// reaches 0x80 from 'A' on, plus 0x25 from '[' on, and no sum carries into the next byte.
-std::uint64_t FoldAsciiWord(std::uint64_t word) {
-    const std::uint64_t fromA = word + 0x3F3F3F3F3F3F3F3FULL;
-    const std::uint64_t pastZ = word + 0x2525252525252525ULL;
-    return word | ((fromA & ~pastZ & kHighBits) >> 2);
-}
 
 // A hash of the bytes eight at a time; `fold` makes capital ASCII letters small. False when
 // folding meets a byte outside ASCII.
@@ -26,9 +17,9 @@ bool HashWords(std::string_view s, bool fold, std::uint64_t& hash) {
         std::uint64_t word = 0;
         std::memcpy(&word, s.data() + at, std::min<size_t>(8, s.size() - at));
         if (fold) {
-            if (word & kHighBits)
+            if (word & text::kHighBits)
                 return false;
-            word = FoldAsciiWord(word);
+            word = text::FoldAsciiWord(word);
         }
         hash = (hash ^ word) * kMultiplier;
         hash ^= hash >> 29;

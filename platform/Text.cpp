@@ -5,6 +5,7 @@
 #include <climits>
 #include <clocale>
 #include <cstdlib>
+#include <cstring>
 #include <cwchar>
 #include <cwctype>
 #include <locale.h>
@@ -30,16 +31,26 @@ std::string ToLower(std::string_view s) {
 }
 
 void ToLower(std::string_view s, std::string& out) {
-    out.clear();
-    out.reserve(s.size());
-    if (IsAscii(s)) {
-        out.resize(s.size());
-        std::transform(s.begin(), s.end(), out.begin(), AsciiLower);
-        return;
+    out.resize(s.size());
+    // ASCII, by far the common case, is folded eight bytes at a time up to the first byte
+    // outside it; every character before that byte is complete, so the C library takes over
+    // from there.
+    size_t pos = 0;
+    for (; pos + 8 <= s.size(); pos += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, s.data() + pos, 8);
+        if (word & kHighBits)
+            break;
+        word = FoldAsciiWord(word);
+        std::memcpy(&out[pos], &word, 8);
     }
+    for (; pos < s.size() && static_cast<unsigned char>(s[pos]) < 0x80; ++pos)
+        out[pos] = AsciiLower(s[pos]);
+    if (pos == s.size())
+        return;
+    out.resize(pos);
     std::mbstate_t in{};
     char buffer[MB_LEN_MAX];
-    size_t pos = 0;
     while (pos < s.size()) {
         wchar_t wc = 0;
         const size_t len = std::mbrtowc(&wc, s.data() + pos, s.size() - pos, &in);

@@ -41,6 +41,22 @@ TEST(TextTest, FoldsMultibyteTextUnderUtf8) {
     EXPECT_EQ(text::ToLower("X\xC3Y\xC3\x96"), "x\xC3y\xC3\xB6");
 }
 
+TEST(TextTest, FoldsEveryAsciiByteAndWhatFollowsItInLongTexts) {
+    LocaleScope locale("C.UTF-8");
+    ASSERT_TRUE(locale.Active());
+    // All of ASCII, with the neighbours of the letters ('@', '[', '`', '{') that a fold by
+    // ranges could catch; long enough to be folded many bytes at a time.
+    std::string ascii, lowered;
+    for (int c = 0; c < 0x80; ++c) {
+        ascii += static_cast<char>(c);
+        lowered += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    }
+    EXPECT_EQ(text::ToLower(ascii), lowered);
+    // A character outside ASCII after a long ASCII start, on and off a multiple of eight.
+    EXPECT_EQ(text::ToLower("SECURITY BULLETIN: \xC3\x84PFEL"), "security bulletin: \xC3\xA4pfel");
+    EXPECT_EQ(text::ToLower("ABCDEFGH\xC3\x84IJ"), "abcdefgh\xC3\xA4ij");
+}
+
 TEST(TextTest, ReadsNumbersLikeTheCLibrary) {
     struct Case {
         const char* input;

@@ -69,11 +69,18 @@ bool TemplateExpander::Expand(const CTagNode& node, std::string& out) {
         if (piece.child >= 0)
             size += node.m_children[piece.child]->m_strText.size();
     }
-    out.reserve(size);
+    // Sized once and filled by plain copies: appending piece by piece costs more than the
+    // copying itself for the dozen short pieces of a typical template.
+    out.resize(size);
+    char* at = out.data();
+    const auto copy = [&at](std::string_view piece) {
+        std::memcpy(at, piece.data(), piece.size());
+        at += piece.size();
+    };
     for (const Piece& piece : m_pieces) {
-        out.append(piece.literal);
+        copy(piece.literal);
         if (piece.child >= 0)
-            out.append(node.m_children[piece.child]->m_strText);
+            copy(node.m_children[piece.child]->m_strText);
     }
     return true;
 }

@@ -80,7 +80,7 @@ void RestoreReadState(benchmark::State& state, int perFolder) {
         CItemTree before;
         BuildTree(before, count, perFolder);
         int i = 0;
-        before.ForEachItemWithPath(before.GetRootItem(), [&](HTREEITEM item, const std::string&) {
+        before.ForEachItemWithPath(before.GetRootItem(), [&](HTREEITEM item, std::string_view) {
             if (!before.ItemHasChildren(item) && i++ % 2 == 0)
                 before.SetItemStatus(item, 0, 0, false, 0);
         });

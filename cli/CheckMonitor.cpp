@@ -72,7 +72,7 @@ void CCheckMonitor::SaveRefreshedSettings() const {
 }
 
 void CCheckMonitor::PrintTree(std::ostream& out) const {
-    m_tree.ForEachItemWithPath(m_tree.GetRootItem(), [&](HTREEITEM item, const std::string&) {
+    m_tree.ForEachItemWithPath(m_tree.GetRootItem(), [&](HTREEITEM item, std::string_view) {
         int depth = 0;
         for (HTREEITEM parent = m_tree.GetParentItem(item); parent;
              parent = m_tree.GetParentItem(parent))

@@ -114,9 +114,9 @@ void CMonitorCore::MarkAlertItems() {
 
 ReadItemIndex CMonitorCore::TakeReadItems() {
     ReadItemIndex read;
-    m_tree.ForEachItemWithPath(m_tree.GetRootItem(), [&](HTREEITEM item, const std::string& path) {
+    m_tree.ForEachItemWithPath(m_tree.GetRootItem(), [&](HTREEITEM item, std::string_view path) {
         if (m_tree.GetItemImage(item) == StatusRead)
-            read.Add(path, m_tree.TakeItemData(item));
+            read.Add(std::string(path), m_tree.TakeItemData(item));
     });
     return read;
 }
@@ -125,7 +125,7 @@ void CMonitorCore::RestoreReadState(ReadItemIndex oldRead) {
     if (oldRead.Empty())
         return;
     std::vector<HTREEITEM> read;
-    m_tree.ForEachItemWithPath(m_tree.GetRootItem(), [&](HTREEITEM item, const std::string& path) {
+    m_tree.ForEachItemWithPath(m_tree.GetRootItem(), [&](HTREEITEM item, std::string_view path) {
         const TreeItemData* data = m_tree.GetItemData(item);
         if (oldRead.Take(path, data ? std::string_view(*data) : std::string_view()))
             read.push_back(item);

@@ -46,9 +46,9 @@ int CItemTree::WriteItemLines(std::vector<std::string>& list, HTREEITEM first) c
         list.clear();
         first = GetRootItem();
     }
-    ForEachItemWithPath(first, [&](HTREEITEM item, const std::string& path) {
+    ForEachItemWithPath(first, [&](HTREEITEM item, std::string_view path) {
         list.push_back(FormatItemLine(
-            {path, GetItemDataText(item), GetItemImage(item), GetItemSelectedImage(item)}));
+            {std::string(path), GetItemDataText(item), GetItemImage(item), GetItemSelectedImage(item)}));
     });
     return static_cast<int>(list.size());
 }

@@ -169,9 +169,10 @@ public:
     // True when `ancestor` lies above the item; an item is not its own descendant.
     bool IsDescendantOf(HTREEITEM item, HTREEITEM ancestor) const;
     // Visits `first`, the siblings after it and all their descendants in pre-order, each with
-    // its path (as GetItemPath gives it). The tree must not change during the walk.
+    // its path (as GetItemPath gives it, valid during the call). The tree must not change
+    // during the walk.
     void ForEachItemWithPath(HTREEITEM first,
-                             const std::function<void(HTREEITEM, const std::string&)>& visit) const;
+                             const std::function<void(HTREEITEM, std::string_view)>& visit) const;
 
     // --- Item lines (ItemLines.cpp) -----------------------------------------------------
     // Appends the lines of `first`, its following siblings and all their descendants, in

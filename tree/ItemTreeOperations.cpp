@@ -124,7 +124,7 @@ bool CItemTree::IsDescendantOf(HTREEITEM item, HTREEITEM ancestor) const {
 // Paths are built along the walk rather than per item, so that a walk over the whole tree
 // costs one pass however deep it is.
 void CItemTree::ForEachItemWithPath(
-    HTREEITEM first, const std::function<void(HTREEITEM, const std::string&)>& visit) const {
+    HTREEITEM first, const std::function<void(HTREEITEM, std::string_view)>& visit) const {
     if (!first || first == TVI_ROOT)
         return;
     struct Frame {
@@ -135,7 +135,6 @@ void CItemTree::ForEachItemWithPath(
     };
     std::string joined;
     const size_t parentPathLength = JoinNames(first->parent, joined);
-    std::string path;
     std::vector<Frame> stack{
         {first->parent, static_cast<size_t>(first->Row()), joined.size(), parentPathLength}};
     while (!stack.empty()) {
@@ -150,9 +149,8 @@ void CItemTree::ForEachItemWithPath(
             joined += m_chPathSeparator;
         joined += child->name;
         const size_t pathLength = child->name.empty() ? frame.pathLength : joined.size();
-        path.assign(joined, 0, pathLength);
         const size_t joinedLength = joined.size();
-        visit(child, path);
+        visit(child, std::string_view(joined).substr(0, pathLength));
         stack.push_back({child, 0, joinedLength, pathLength});
     }
 }
@@ -161,7 +159,7 @@ void CItemTree::ForEachItemWithPath(
 void CItemTree::BuildKeyIndex() const {
     m_keyIndex.clear();
     std::string key;
-    ForEachItemWithPath(GetRootItem(), [&](HTREEITEM item, const std::string& path) {
+    ForEachItemWithPath(GetRootItem(), [&](HTREEITEM item, std::string_view path) {
         key.assign(path);
         key += '\t';
         if (item->data)

@@ -199,7 +199,7 @@ TEST(ItemTreeTest, FindItemByKeyMatchesThePlainWalkWithDuplicatesAndChanges) {
     items.clear();
     items.push_back(TVI_ROOT);
     tree.ForEachItemWithPath(tree.GetRootItem(),
-                             [&](HTREEITEM item, const std::string&) { items.push_back(item); });
+                             [&](HTREEITEM item, std::string_view) { items.push_back(item); });
     grow(200);
     check();
 }

@@ -87,8 +87,8 @@ protected:
     Lines TreeLines() const {
         Lines lines;
         m_tree.ForEachItemWithPath(
-            m_tree.GetRootItem(), [&](HTREEITEM item, const std::string& path) {
-                lines.push_back(path + "=" + std::to_string(m_tree.GetItemImage(item)));
+            m_tree.GetRootItem(), [&](HTREEITEM item, std::string_view path) {
+                lines.push_back(std::string(path) + "=" + std::to_string(m_tree.GetItemImage(item)));
             });
         return lines;
     }
@@ -261,7 +261,7 @@ class DropRuleTest : public ItemTreeViewTest, public ::testing::WithParamInterfa
 protected:
     HTREEITEM Find(const std::string& path) const {
         HTREEITEM found = nullptr;
-        m_tree.ForEachItemWithPath(m_tree.GetRootItem(), [&](HTREEITEM item, const std::string& p) {
+        m_tree.ForEachItemWithPath(m_tree.GetRootItem(), [&](HTREEITEM item, std::string_view p) {
             if (p == path && !found)
                 found = item;
         });

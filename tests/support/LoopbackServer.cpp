@@ -43,11 +43,22 @@ LoopbackServer::LoopbackServer(int port) : m_server(std::make_unique<httplib::Se
         return httplib::Server::HandlerResponse::Unhandled;
     });
     m_server->Get(".*", [this](const httplib::Request& in, httplib::Response& out) {
-        const Document document = Answer(FromClient(in));
-        out.status = document.status;
-        for (const auto& [name, value] : document.headers)
+        std::shared_ptr<const Document> document = Answer(FromClient(in));
+        out.status = document->status;
+        for (const auto& [name, value] : document->headers)
             out.set_header(name, value);
-        out.set_content(document.body, document.contentType);
+        // The body is sent from the document itself, however large, without a copy. The
+        // server would announce no length for an empty provider, so an empty body is set.
+        const size_t length = document->body.size();
+        if (length == 0) {
+            out.set_content("", document->contentType);
+            return;
+        }
+        out.set_content_provider(
+            length, document->contentType,
+            [document](size_t offset, size_t count, httplib::DataSink& sink) {
+                return sink.write(document->body.data() + offset, count);
+            });
     });
     m_port = port == 0 ? m_server->bind_to_any_port("127.0.0.1")
                        : (m_server->bind_to_port("127.0.0.1", port) ? port : -1);
@@ -77,7 +88,8 @@ std::string LoopbackServer::Url(const std::string& path) const {
 
 void LoopbackServer::Add(const std::string& path, Document document) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_exact[path] = [document = std::move(document)](const Request&) { return document; };
+    m_exact.erase(path);
+    m_static[path] = std::make_shared<const Document>(std::move(document));
 }
 
 void LoopbackServer::AddRedirect(const std::string& path, const std::string& target) {
@@ -87,6 +99,7 @@ void LoopbackServer::AddRedirect(const std::string& path, const std::string& tar
 void LoopbackServer::AddSlow(const std::string& path, std::chrono::milliseconds delay,
                              Document document) {
     std::lock_guard<std::mutex> lock(m_mutex);
+    m_static.erase(path);
     m_exact[path] = [this, delay, document = std::move(document)](const Request&) {
         std::unique_lock<std::mutex> wait(m_mutex);
         m_stop.wait_for(wait, delay, [this] { return m_stopping; });
@@ -104,10 +117,13 @@ std::vector<LoopbackServer::Request> LoopbackServer::Requests() const {
     return m_requests;
 }
 
-LoopbackServer::Document LoopbackServer::Answer(const Request& request) const {
+std::shared_ptr<const LoopbackServer::Document> LoopbackServer::Answer(
+    const Request& request) const {
     Handler handler;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
+        if (auto fixed = m_static.find(request.path); fixed != m_static.end())
+            return fixed->second;
         if (auto exact = m_exact.find(request.path); exact != m_exact.end()) {
             handler = exact->second;
         } else {
@@ -122,7 +138,7 @@ LoopbackServer::Document LoopbackServer::Answer(const Request& request) const {
         }
     }
     if (!handler)
-        return Document{"<html><body>Not found: " + request.path + "</body></html>", "text/html",
-                        404};
-    return handler(request);
+        return std::make_shared<const Document>(Document{
+            "<html><body>Not found: " + request.path + "</body></html>", "text/html", 404});
+    return std::make_shared<const Document>(handler(request));
 }

@@ -66,13 +66,14 @@ public:
     std::vector<Request> Requests() const;
 
 private:
-    Document Answer(const Request& request) const;
+    std::shared_ptr<const Document> Answer(const Request& request) const;
 
     std::unique_ptr<httplib::Server> m_server;
     std::thread m_thread;
     int m_port = 0;
 
     mutable std::mutex m_mutex;
+    std::map<std::string, std::shared_ptr<const Document>> m_static;  // shared, never copied
     std::map<std::string, Handler> m_exact;
     std::map<std::string, Handler> m_prefixes;
     std::vector<Request> m_requests;

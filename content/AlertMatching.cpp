@@ -59,7 +59,7 @@ void ForEachChildrenFirst(const CItemTree& tree, HTREEITEM top, Visit visit) {
 // The first keyword that occurs in the lower-cased name; null when none does. There is no
 // word boundary: "nt" occurs in "print spooler". `lowered` is room for the lower-cased name,
 // kept over a whole walk.
-const std::string* FindKeyword(const std::string& name, const std::vector<std::string>& keywords,
+const std::string* FindKeyword(std::string_view name, const std::vector<std::string>& keywords,
                                std::string& lowered) {
     text::ToLower(name, lowered);
     for (const std::string& keyword : keywords)

@@ -17,7 +17,10 @@ const HTREEITEM TVI_ROOT = &g_rootMarker;
 
 CItemTree::CItemTree() : m_root(std::make_unique<TreeItem>()) {}
 
-CItemTree::~CItemTree() = default;
+CItemTree::~CItemTree() {
+    for (TreeItem* top : m_root->children)
+        FreeSubtree(top);
+}
 
 TreeItem* CItemTree::Resolve(HTREEITEM item) const {
     return item == TVI_ROOT ? m_root.get() : item;
@@ -58,7 +61,7 @@ void CItemTree::EndBulkChange() {
 
 // --- Items ----------------------------------------------------------------------------------
 
-HTREEITEM CItemTree::InsertItem(const std::string& name, int image, int selectedImage,
+HTREEITEM CItemTree::InsertItem(std::string_view name, int image, int selectedImage,
                                 HTREEITEM parent) {
     TreeItem* owner = parent ? Resolve(parent) : m_root.get();
     const int row = static_cast<int>(owner->children.size());
@@ -67,21 +70,25 @@ HTREEITEM CItemTree::InsertItem(const std::string& name, int image, int selected
         for (size_t i = 0; i < m_listeners.size(); ++i)
             m_listeners[i]->OnItemInserting(shownParent, row);
     }
-    auto item = std::make_unique<TreeItem>();
-    item->name = name;
+    TreeItem* item = m_storage.NewItem();
+    try {
+        item->name = m_storage.StoreName(name);
+        owner->children.push_back(item);
+    } catch (...) {
+        m_storage.DeleteItem(item);
+        throw;
+    }
     item->image = image;
     item->selectedImage = selectedImage;
     item->parent = owner;
     item->row = row;
     owner->childImages.Add(image, 1);
     owner->childSelectedImages.Add(selectedImage, 1);
-    TreeItem* inserted = item.get();
-    owner->children.push_back(std::move(item));
     ++m_nCount;
     InvalidateKeyIndex();
     if (!IsInBulkChange())
-        Notify(&ItemTreeListener::OnItemInserted, inserted);
-    return inserted;
+        Notify(&ItemTreeListener::OnItemInserted, item);
+    return item;
 }
 
 // Clears the handles the tree keeps to the items of this subtree and tells the listeners of
@@ -111,6 +118,16 @@ void CItemTree::ForgetSubtree(TreeItem* item) {
     item->parent->childSelectedImages.Add(item->selectedImage, -1);
 }
 
+void CItemTree::FreeSubtree(TreeItem* top) {
+    std::vector<TreeItem*> pending{top};
+    while (!pending.empty()) {
+        TreeItem* item = pending.back();
+        pending.pop_back();
+        pending.insert(pending.end(), item->children.begin(), item->children.end());
+        m_storage.DeleteItem(item);
+    }
+}
+
 bool CItemTree::DeleteItem(HTREEITEM item) {
     if (!item)
         return false;
@@ -124,10 +141,9 @@ bool CItemTree::DeleteItem(HTREEITEM item) {
         Notify(&ItemTreeListener::OnSubtreeRemoving, item);
     ForgetSubtree(item);
     const int row = item->Row();
-    std::unique_ptr<TreeItem> detached = std::move(owner->children[row]);
     owner->children.erase(owner->children.begin() + row);
     owner->firstStaleRow = std::min(owner->firstStaleRow, static_cast<size_t>(row));
-    detached.reset();
+    FreeSubtree(item);
     InvalidateKeyIndex();
     if (!bulk)
         Notify(&ItemTreeListener::OnSubtreeRemoved, owner == m_root.get() ? TVI_ROOT : owner);
@@ -160,9 +176,12 @@ void CItemTree::DeleteSiblings(const std::vector<HTREEITEM>& items) {
         return;
     auto& children = owner->children;
     size_t kept = firstRow;
-    for (size_t row = firstRow; row < children.size(); ++row)
-        if (!doomed[row])
-            children[kept++] = std::move(children[row]);
+    for (size_t row = firstRow; row < children.size(); ++row) {
+        if (doomed[row])
+            FreeSubtree(children[row]);
+        else
+            children[kept++] = children[row];
+    }
     children.resize(kept);
     owner->firstStaleRow = std::min(owner->firstStaleRow, firstRow);
     InvalidateKeyIndex();
@@ -171,23 +190,25 @@ void CItemTree::DeleteSiblings(const std::vector<HTREEITEM>& items) {
 void CItemTree::DeleteAllItems() {
     BeginBulkChange();
     SelectItem(nullptr);
-    for (auto& top : m_root->children)
-        AnnounceDeletion(top.get());
+    for (TreeItem* top : m_root->children)
+        AnnounceDeletion(top);
+    for (TreeItem* top : m_root->children)
+        FreeSubtree(top);
+    m_storage.Clear();
     m_root = std::make_unique<TreeItem>();
     m_nCount = 0;
     InvalidateKeyIndex();
     EndBulkChange();
 }
 
-const std::string& CItemTree::GetItemText(HTREEITEM item) const {
-    static const std::string empty;
-    return item && item != TVI_ROOT ? item->name : empty;
+std::string_view CItemTree::GetItemText(HTREEITEM item) const {
+    return item && item != TVI_ROOT ? item->name : std::string_view();
 }
 
-void CItemTree::SetItemText(HTREEITEM item, const std::string& name) {
+void CItemTree::SetItemText(HTREEITEM item, std::string_view name) {
     if (!item || item == TVI_ROOT || item->name == name)
         return;
-    item->name = name;
+    item->name = m_storage.StoreName(name);
     InvalidateKeyIndex();
     if (!IsInBulkChange())
         Notify(&ItemTreeListener::OnItemChanged, item);
@@ -283,7 +304,7 @@ int CItemTree::GetChildCount(HTREEITEM parent) const {
 HTREEITEM CItemTree::GetChildAt(HTREEITEM parent, int row) const {
     if (!parent || row < 0 || row >= GetChildCount(parent))
         return nullptr;
-    return Resolve(parent)->children[row].get();
+    return Resolve(parent)->children[row];
 }
 
 int CItemTree::GetItemRow(HTREEITEM item) const {
@@ -322,9 +343,9 @@ void CItemTree::SetContextMenu(int menuId, PrepareMenuCallback prepare) {
 }
 
 bool CItemTree::SetDropFolder(const std::string& name, bool restrictDeleteKey) {
-    for (const auto& top : m_root->children) {
+    for (TreeItem* top : m_root->children) {
         if (text::EqualsNoCase(top->name, name)) {
-            m_hDropFolder = top.get();
+            m_hDropFolder = top;
             m_bRestrictDelete = restrictDeleteKey;
             return true;
         }

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "tree/ItemStorage.h"
 #include "tree/TreeItemData.h"
 
 // The advisory tree without any toolkit: folders and items with a name, a status held as the
@@ -105,7 +106,7 @@ public:
 
     // --- Items --------------------------------------------------------------------------
     // Appends a new item at the end of the parent's children (TVI_ROOT or null: top level).
-    HTREEITEM InsertItem(const std::string& name, int image, int selectedImage,
+    HTREEITEM InsertItem(std::string_view name, int image, int selectedImage,
                          HTREEITEM parent = TVI_ROOT);
     // Deletes the item with its whole subtree; statuses are not recomputed. A selection inside
     // the subtree is cleared first (OnSelectionChanged with null). TVI_ROOT clears the tree.
@@ -117,8 +118,9 @@ public:
     void DeleteSiblings(const std::vector<HTREEITEM>& items);
     void DeleteAllItems();
 
-    const std::string& GetItemText(HTREEITEM item) const;  // empty for null and TVI_ROOT
-    void SetItemText(HTREEITEM item, const std::string& name);
+    // The name stays readable until the item is deleted or renamed.
+    std::string_view GetItemText(HTREEITEM item) const;  // empty for null and TVI_ROOT
+    void SetItemText(HTREEITEM item, std::string_view name);
     int GetItemImage(HTREEITEM item) const;  // 0 for null and TVI_ROOT
     int GetItemSelectedImage(HTREEITEM item) const;
     void SetItemImage(HTREEITEM item, int image, int selectedImage);
@@ -226,11 +228,14 @@ private:
     void Notify(void (ItemTreeListener::*event)(HTREEITEM), HTREEITEM item) const;
     int AnnounceDeletion(TreeItem* top);
     void ForgetSubtree(TreeItem* item);
+    // Destroys the item and its subtree, which no longer hang in the tree.
+    void FreeSubtree(TreeItem* top);
     void InvalidateKeyIndex() { m_keyIndexValid = false; }
     void BuildKeyIndex() const;
     void RecomputeAncestors(TreeItem* item, int image, int selectedImage);
 
-    std::unique_ptr<TreeItem> m_root;
+    ItemStorage m_storage;             // every item but the root, and the names
+    std::unique_ptr<TreeItem> m_root;  // invisible; its children are the top-level items
     int m_nCount = 0;
     HTREEITEM m_hSelected = nullptr;
     std::vector<ItemTreeListener*> m_listeners;

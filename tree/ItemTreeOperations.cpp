@@ -11,15 +11,15 @@
 // returns the length of the item's path within it: a separator belongs to the path only when
 // a non-empty name follows, so trailing empty names add none.
 size_t CItemTree::JoinNames(const TreeItem* item, std::string& joined) const {
-    std::vector<const std::string*> names;
+    std::vector<std::string_view> names;
     for (const TreeItem* at = item; at && at != m_root.get(); at = at->parent)
-        names.push_back(&at->name);
+        names.push_back(at->name);
     size_t pathLength = 0;
     for (auto it = names.rbegin(); it != names.rend(); ++it) {
         if (it != names.rbegin())
             joined += m_chPathSeparator;
-        joined += **it;
-        if (!(*it)->empty())
+        joined += *it;
+        if (!it->empty())
             pathLength = joined.size();
     }
     return pathLength;
@@ -43,9 +43,9 @@ void CItemTree::SetItemStatus(HTREEITEM item, int image, int selectedImage, bool
     int f = image;
     int g = selectedImage;
     if (forceChildren) {
-        for (const auto& child : item->children)
+        for (TreeItem* child : item->children)
             if (child->image >= threshold)
-                SetItemImage(child.get(), image, selectedImage);
+                SetItemImage(child, image, selectedImage);
     } else {
         f = std::max(f, item->LargestChildImage(f, false));
         g = std::max(g, item->LargestChildImage(g, true));
@@ -64,7 +64,7 @@ HTREEITEM CItemTree::FindItemWithStatus(int status, HTREEITEM parent) const {
     if (!parent)
         return nullptr;
     HTREEITEM found = nullptr;
-    for (const auto& top : Resolve(parent)->children) {
+    for (TreeItem* top : Resolve(parent)->children) {
         top->ForEachInSubtree([&](TreeItem* item) {
             if (!found && item->image == status)
                 found = item;
@@ -87,7 +87,7 @@ HTREEITEM CItemTree::CopyItem(HTREEITEM targetParent, HTREEITEM source) {
         stack.pop_back();
         items.emplace_back(item, depth);
         for (auto it = item->children.rbegin(); it != item->children.rend(); ++it)
-            stack.emplace_back(it->get(), depth + 1);
+            stack.emplace_back(*it, depth + 1);
     }
     std::vector<HTREEITEM> parents{targetParent ? targetParent : TVI_ROOT};
     HTREEITEM copy = nullptr;
@@ -143,7 +143,7 @@ void CItemTree::ForEachItemWithPath(
             stack.pop_back();
             continue;
         }
-        TreeItem* child = frame.item->children[frame.next++].get();
+        TreeItem* child = frame.item->children[frame.next++];
         joined.resize(frame.joinedLength);
         if (frame.item != m_root.get())
             joined += m_chPathSeparator;

@@ -2,7 +2,7 @@
 
 namespace {
 
-bool HasChildNamed(const CItemTree& tree, HTREEITEM parent, const std::string& name) {
+bool HasChildNamed(const CItemTree& tree, HTREEITEM parent, std::string_view name) {
     for (HTREEITEM child = tree.GetChildItem(parent); child; child = tree.GetNextSiblingItem(child))
         if (tree.GetItemText(child) == name)
             return true;
@@ -35,8 +35,8 @@ DropOutcome EvaluateDrop(const CItemTree& tree, HTREEITEM dragged, HTREEITEM tar
             }
         } else {
             outcome.kind = DropOutcome::Refuse;
-            outcome.message =
-                "Items can only be dropped on the '" + tree.GetItemText(folder) + "' folder";
+            outcome.message = "Items can only be dropped on the '" +
+                              std::string(tree.GetItemText(folder)) + "' folder";
         }
     } else {
         outcome.kind = DropOutcome::Copy;

@@ -16,19 +16,6 @@ int StatusCounts::Max(int none) const {
     return none;
 }
 
-TreeItem::~TreeItem() {
-    std::vector<std::unique_ptr<TreeItem>> pending = std::move(children);
-    while (!pending.empty()) {
-        std::unique_ptr<TreeItem> item = std::move(pending.back());
-        pending.pop_back();
-        if (!item)
-            continue;
-        for (auto& child : item->children)
-            pending.push_back(std::move(child));
-        item->children.clear();
-    }
-}
-
 int TreeItem::Row() {
     if (parent && static_cast<size_t>(row) >= parent->firstStaleRow) {
         for (size_t i = parent->firstStaleRow; i < parent->children.size(); ++i)
@@ -54,7 +41,6 @@ void TreeItem::ForEachInSubtree(const std::function<void(TreeItem*)>& visit) {
         TreeItem* item = stack.back();
         stack.pop_back();
         visit(item);
-        for (auto it = item->children.rbegin(); it != item->children.rend(); ++it)
-            stack.push_back(it->get());
+        stack.insert(stack.end(), item->children.rbegin(), item->children.rend());
     }
 }

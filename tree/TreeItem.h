@@ -2,14 +2,13 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <optional>
-#include <string>
+#include <string_view>
 #include <vector>
 
 #include "tree/TreeItemData.h"
 
-// The node behind an item handle; only CItemTree uses it.
+// The node behind an item handle; only CItemTree and its ItemStorage use it.
 
 // How many direct children carry each status, so that a folder's largest child status is
 // known without a walk over a folder of thousands of items. Values outside 0..3 are only
@@ -23,11 +22,10 @@ struct StatusCounts {
     int Max(int none) const;
 };
 
+// Items live in the tree's ItemStorage, which also holds their names; the tree deletes them.
 class TreeItem {
 public:
     TreeItem() = default;
-    // Frees the subtree level by level: the default would recurse once per level.
-    ~TreeItem();
     TreeItem(const TreeItem&) = delete;
     TreeItem& operator=(const TreeItem&) = delete;
 
@@ -40,13 +38,12 @@ public:
     // Visits this item and every item below it in pre-order, without recursion.
     void ForEachInSubtree(const std::function<void(TreeItem*)>& visit);
 
-    // What the walks over a folder read of every item comes first, so that it shares a cache
-    // line or two.
-    std::string name;
+    // What the walks over a folder read of every item comes first, in one cache line.
+    std::string_view name;  // in the tree's ItemStorage
     int image = 0;
     int selectedImage = 0;
-    std::vector<std::unique_ptr<TreeItem>> children;
     TreeItem* parent = nullptr;
+    std::vector<TreeItem*> children;
     int row = 0;  // position in parent->children; stale from parent->firstStaleRow on
     bool expanded = false;
     std::optional<TreeItemData> data;  // inline: one allocation fewer per item

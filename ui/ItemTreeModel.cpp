@@ -93,8 +93,10 @@ QVariant ItemTreeModel::data(const QModelIndex& index, int role) const {
         return {};
     switch (role) {
         case Qt::DisplayRole:
-        case Qt::ToolTipRole:
-            return QString::fromLocal8Bit(m_tree.GetItemText(item));
+        case Qt::ToolTipRole: {
+            const std::string_view name = m_tree.GetItemText(item);
+            return QString::fromLocal8Bit(name.data(), static_cast<qsizetype>(name.size()));
+        }
         case Qt::DecorationRole:
             return StatusImage(m_tree.GetItemImage(item), m_tree.GetItemSelectedImage(item));
         default:

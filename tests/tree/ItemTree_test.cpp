@@ -433,4 +433,51 @@ TEST(ItemTreeTest, VeryDeepTreesNeedNoRecursion) {
     EXPECT_EQ(tree.GetCount(), 200000);
 }  // the destructor frees the rest
 
+// Names and items are kept in blocks of the tree's own: a name longer than a block, names
+// spread over many blocks, renames and copies from the tree's own names, places of deleted
+// items given to new ones, and the whole tree emptied and filled again.
+TEST(ItemTreeTest, NamesStayWholeThroughInsertsRenamesDeletesAndRebuilds) {
+    CItemTree tree;
+    const std::string huge(100000, 'h');
+    const auto nameOf = [](int i) {
+        return "Advisory " + std::to_string(i) + std::string(40, '.');
+    };
+    const auto fill = [&](HTREEITEM folder, int from, int to) {
+        for (int i = from; i < to; ++i)
+            tree.InsertItem(nameOf(i), 1, 1, folder);
+    };
+    const auto expectNames = [&](HTREEITEM folder, const std::vector<int>& numbers) {
+        ASSERT_EQ(tree.GetChildCount(folder), static_cast<int>(numbers.size()));
+        for (size_t row = 0; row < numbers.size(); ++row)
+            ASSERT_EQ(tree.GetItemText(tree.GetChildAt(folder, static_cast<int>(row))),
+                      nameOf(numbers[row]));
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        HTREEITEM big = tree.InsertItem(huge, 1, 1);
+        HTREEITEM folder = tree.InsertItem("Folder", 1, 1);
+        fill(folder, 0, 3000);
+        // Every other item goes; their places take the next ones.
+        std::vector<HTREEITEM> doomed;
+        std::vector<int> kept;
+        for (int i = 0; i < 3000; ++i)
+            (i % 2 ? kept.push_back(i) : doomed.push_back(tree.GetChildAt(folder, i)));
+        tree.BeginBulkChange();
+        tree.DeleteSiblings(doomed);
+        tree.EndBulkChange();
+        fill(folder, 3000, 4500);
+        for (int i = 3000; i < 4500; ++i)
+            kept.push_back(i);
+        expectNames(folder, kept);
+        EXPECT_EQ(tree.GetItemText(big), huge);
+        tree.SetItemText(big, tree.GetItemText(tree.GetChildAt(folder, 0)));
+        EXPECT_EQ(tree.GetItemText(big), nameOf(1));
+        EXPECT_EQ(tree.GetItemText(tree.CopyItem(TVI_ROOT, folder)), "Folder");
+        expectNames(tree.GetChildAt(TVI_ROOT, 2), kept);
+        EXPECT_EQ(tree.GetCount(), 3 + 2 * 3000);  // big, folder, its copy, their items
+        tree.DeleteAllItems();
+        EXPECT_EQ(tree.GetCount(), 0);
+    }
+}
+
 }  // namespace

@@ -129,7 +129,7 @@ protected:
         std::vector<std::string> names;
         for (HTREEITEM item = m_dlg->m_tree.GetRootItem(); item;
              item = m_dlg->m_tree.GetNextSiblingItem(item))
-            names.push_back(m_dlg->m_tree.GetItemText(item));
+            names.emplace_back(m_dlg->m_tree.GetItemText(item));
         return names;
     }
 

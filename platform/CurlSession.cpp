@@ -112,6 +112,8 @@ CurlSession::CurlSession(DownloadLimits limits)
         throw DownloadError("The internet session could not be opened");
     curl_easy_setopt(m_curl, CURLOPT_ERRORBUFFER, m_errorBuffer.data());
     curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, AppendToBody);
+    // A large receive buffer hands a page of megabytes over in few, large pieces.
+    curl_easy_setopt(m_curl, CURLOPT_BUFFERSIZE, 512L * 1024);
     curl_easy_setopt(m_curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(m_curl, CURLOPT_PROTOCOLS_STR, kNetworkSchemes);
     curl_easy_setopt(m_curl, CURLOPT_REDIR_PROTOCOLS_STR, kNetworkSchemes);

@@ -31,21 +31,23 @@ std::string ToLower(std::string_view s) {
 }
 
 void ToLower(std::string_view s, std::string& out) {
-    out.resize(s.size());
-    // ASCII, by far the common case, is folded eight bytes at a time up to the first byte
-    // outside it; every character before that byte is complete, so the C library takes over
-    // from there.
+    // ASCII, by far the common case, is folded in place eight bytes at a time up to the first
+    // byte outside it; every character before that byte is complete, so the C library takes
+    // over from there.
+    out.clear();
+    out.append(s);  // costs less than assign or resize when out has room already
+    char* const folded = out.data();
     size_t pos = 0;
     for (; pos + 8 <= s.size(); pos += 8) {
         std::uint64_t word;
-        std::memcpy(&word, s.data() + pos, 8);
+        std::memcpy(&word, folded + pos, 8);
         if (word & kHighBits)
             break;
         word = FoldAsciiWord(word);
-        std::memcpy(&out[pos], &word, 8);
+        std::memcpy(folded + pos, &word, 8);
     }
-    for (; pos < s.size() && static_cast<unsigned char>(s[pos]) < 0x80; ++pos)
-        out[pos] = AsciiLower(s[pos]);
+    for (; pos < s.size() && static_cast<unsigned char>(folded[pos]) < 0x80; ++pos)
+        folded[pos] = AsciiLower(folded[pos]);
     if (pos == s.size())
         return;
     out.resize(pos);

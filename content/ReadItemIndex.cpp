@@ -14,8 +14,12 @@ constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ULL;
 bool HashWords(std::string_view s, bool fold, std::uint64_t& hash) {
     hash = s.size() * kMultiplier;
     for (size_t at = 0; at < s.size(); at += 8) {
+        // Whole words are read with one fixed-size copy; only the last one may be shorter.
         std::uint64_t word = 0;
-        std::memcpy(&word, s.data() + at, std::min<size_t>(8, s.size() - at));
+        if (s.size() - at >= 8)
+            std::memcpy(&word, s.data() + at, 8);
+        else
+            std::memcpy(&word, s.data() + at, s.size() - at);
         if (fold) {
             if (word & text::kHighBits)
                 return false;

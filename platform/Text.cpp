@@ -1,5 +1,6 @@
 #include "platform/Text.h"
 
+#include <locale.h>
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -8,7 +9,6 @@
 #include <cstring>
 #include <cwchar>
 #include <cwctype>
-#include <locale.h>
 
 namespace text {
 namespace {
@@ -16,11 +16,14 @@ namespace {
 bool IsAscii(std::string_view s) {
     // Without an early exit the loop runs many bytes at a time; names are short.
     unsigned char bits = 0;
-    for (char c : s) bits |= static_cast<unsigned char>(c);
+    for (char c : s)
+        bits |= static_cast<unsigned char>(c);
     return bits < 0x80;
 }
 
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char AsciiLower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 }  // namespace
 
@@ -64,7 +67,8 @@ void ToLower(std::string_view s, std::string& out) {
             continue;
         }
         std::mbstate_t outState{};
-        const size_t written = std::wcrtomb(buffer, static_cast<wchar_t>(std::towlower(wc)), &outState);
+        const size_t written =
+            std::wcrtomb(buffer, static_cast<wchar_t>(std::towlower(wc)), &outState);
         if (written == static_cast<size_t>(-1))
             out.append(s.data() + pos, len);
         else

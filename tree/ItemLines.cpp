@@ -47,8 +47,8 @@ int CItemTree::WriteItemLines(std::vector<std::string>& list, HTREEITEM first) c
         first = GetRootItem();
     }
     ForEachItemWithPath(first, [&](HTREEITEM item, std::string_view path) {
-        list.push_back(FormatItemLine(
-            {std::string(path), GetItemDataText(item), GetItemImage(item), GetItemSelectedImage(item)}));
+        list.push_back(FormatItemLine({std::string(path), GetItemDataText(item), GetItemImage(item),
+                                       GetItemSelectedImage(item)}));
     });
     return static_cast<int>(list.size());
 }

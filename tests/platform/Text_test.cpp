@@ -63,10 +63,17 @@ TEST(TextTest, ReadsNumbersLikeTheCLibrary) {
         int integer;
         double real;
     } const cases[] = {
-        {"", 0, 0.0},         {"abc", 0, 0.0},          {"  42", 42, 42.0},
-        {"\t\n-7x", -7, -7.0}, {"+3", 3, 3.0},           {"1.1", 1, 1.1},
-        {"12abc", 12, 12.0},  {" - 5", 0, 0.0},          {"2.5e1", 2, 25.0},
-        {"99999999999", 2147483647, 99999999999.0},      {"-99999999999", -2147483647 - 1, -99999999999.0},
+        {"", 0, 0.0},
+        {"abc", 0, 0.0},
+        {"  42", 42, 42.0},
+        {"\t\n-7x", -7, -7.0},
+        {"+3", 3, 3.0},
+        {"1.1", 1, 1.1},
+        {"12abc", 12, 12.0},
+        {" - 5", 0, 0.0},
+        {"2.5e1", 2, 25.0},
+        {"99999999999", 2147483647, 99999999999.0},
+        {"-99999999999", -2147483647 - 1, -99999999999.0},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(text::Atoi(c.input), c.integer) << '"' << c.input << '"';
@@ -76,7 +83,8 @@ TEST(TextTest, ReadsNumbersLikeTheCLibrary) {
 
 TEST(TextTest, AtofIgnoresTheLocaleDecimalComma) {
     LocaleScope locale("de_DE.UTF-8");
-    if (!locale.Active()) GTEST_SKIP() << "no German locale installed";
+    if (!locale.Active())
+        GTEST_SKIP() << "no German locale installed";
     EXPECT_DOUBLE_EQ(text::Atof("1.1"), 1.1);
 }
 

@@ -54,11 +54,10 @@ LoopbackServer::LoopbackServer(int port) : m_server(std::make_unique<httplib::Se
             out.set_content("", document->contentType);
             return;
         }
-        out.set_content_provider(
-            length, document->contentType,
-            [document](size_t offset, size_t count, httplib::DataSink& sink) {
-                return sink.write(document->body.data() + offset, count);
-            });
+        out.set_content_provider(length, document->contentType,
+                                 [document](size_t offset, size_t count, httplib::DataSink& sink) {
+                                     return sink.write(document->body.data() + offset, count);
+                                 });
     });
     m_port = port == 0 ? m_server->bind_to_any_port("127.0.0.1")
                        : (m_server->bind_to_port("127.0.0.1", port) ? port : -1);

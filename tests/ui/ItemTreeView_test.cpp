@@ -86,10 +86,10 @@ protected:
     // Every item in pre-order as "path=image".
     Lines TreeLines() const {
         Lines lines;
-        m_tree.ForEachItemWithPath(
-            m_tree.GetRootItem(), [&](HTREEITEM item, std::string_view path) {
-                lines.push_back(std::string(path) + "=" + std::to_string(m_tree.GetItemImage(item)));
-            });
+        m_tree.ForEachItemWithPath(m_tree.GetRootItem(), [&](HTREEITEM item,
+                                                             std::string_view path) {
+            lines.push_back(std::string(path) + "=" + std::to_string(m_tree.GetItemImage(item)));
+        });
         return lines;
     }
 

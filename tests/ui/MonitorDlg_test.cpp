@@ -15,9 +15,9 @@
 #include "support/ProfileHome.h"
 #include "support/SilentServer.h"
 #include "tree/TreeFile.h"
+#include "ui/ExitConfirmDlg.h"
 #include "ui/SplashWnd.h"
 #include "ui/SplitterBar.h"
-#include "ui/ExitConfirmDlg.h"
 #include "ui/WebBrowser2.h"
 
 namespace {

@@ -116,7 +116,7 @@ ReadItemIndex CMonitorCore::TakeReadItems() {
     ReadItemIndex read;
     m_tree.ForEachItemWithPath(m_tree.GetRootItem(), [&](HTREEITEM item, std::string_view path) {
         if (m_tree.GetItemImage(item) == StatusRead)
-            read.Add(std::string(path), m_tree.TakeItemData(item));
+            read.Add(path, m_tree.TakeItemData(item));
     });
     return read;
 }

@@ -45,8 +45,10 @@ std::uint64_t FoldedHash(std::string_view s) {
 
 }  // namespace
 
-void ReadItemIndex::Add(std::string path, std::string data) {
-    m_entries.push_back({FoldedHash(path), std::move(path), std::move(data), -1, false});
+void ReadItemIndex::Add(std::string_view path, std::string data) {
+    m_entries.push_back(
+        {FoldedHash(path), m_paths.size(), path.size(), std::move(data), -1, false});
+    m_paths.append(path);
     m_slots.clear();
 }
 
@@ -79,7 +81,10 @@ bool ReadItemIndex::Take(std::string_view path, std::string_view data) {
     bool bTaken = false;
     for (int i = m_slots[Slot(FoldedHash(path))] - 1; i >= 0; i = m_entries[i].next) {
         Entry& entry = m_entries[i];
-        if (entry.bTaken || (entry.path != path && !text::EqualsNoCase(entry.path, path)))
+        if (entry.bTaken)
+            continue;
+        const std::string_view entryPath = PathOf(entry);
+        if (entryPath != path && !text::EqualsNoCase(entryPath, path))
             continue;
         if (entry.data == data || text::EqualsNoCase(entry.data, data))
             entry.bTaken = bTaken = true;

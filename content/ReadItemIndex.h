@@ -11,7 +11,7 @@
 // lower-cased as a whole; data is compared only where a path matches, exactly first.
 class ReadItemIndex {
 public:
-    void Add(std::string path, std::string data);
+    void Add(std::string_view path, std::string data);
     bool Empty() const { return m_entries.empty(); }
 
     // True when a read item not taken before has this path and data; takes every such item,
@@ -21,7 +21,8 @@ public:
 private:
     struct Entry {
         std::uint64_t hash;
-        std::string path;
+        std::size_t pathStart;  // the path's place in m_paths
+        std::size_t pathSize;
         std::string data;
         int next;  // the next entry with the same hash, or -1
         bool bTaken;
@@ -31,6 +32,11 @@ private:
     std::size_t Slot(std::uint64_t hash) const;
     void BuildSlots();
 
+    std::string_view PathOf(const Entry& entry) const {
+        return std::string_view(m_paths).substr(entry.pathStart, entry.pathSize);
+    }
+
     std::vector<Entry> m_entries;
+    std::string m_paths;       // every path, one after the other
     std::vector<int> m_slots;  // open addressing: 1 + the first entry with a hash, or 0
 };

@@ -119,13 +119,7 @@ void CItemTree::ForgetSubtree(TreeItem* item) {
 }
 
 void CItemTree::FreeSubtree(TreeItem* top) {
-    std::vector<TreeItem*> pending{top};
-    while (!pending.empty()) {
-        TreeItem* item = pending.back();
-        pending.pop_back();
-        pending.insert(pending.end(), item->children.begin(), item->children.end());
-        m_storage.DeleteItem(item);
-    }
+    top->ForEachInSubtree([this](TreeItem* item) { m_storage.DeleteItem(item); });
 }
 
 bool CItemTree::DeleteItem(HTREEITEM item) {

@@ -40,7 +40,7 @@ void TreeItem::ForEachInSubtree(const std::function<void(TreeItem*)>& visit) {
     while (!stack.empty()) {
         TreeItem* item = stack.back();
         stack.pop_back();
-        visit(item);
         stack.insert(stack.end(), item->children.rbegin(), item->children.rend());
+        visit(item);
     }
 }

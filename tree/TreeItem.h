@@ -35,7 +35,8 @@ public:
     // positions after it went stale; they are counted again when one of them is asked for, so
     // that deleting many items from a folder of thousands stays linear.
     int Row();
-    // Visits this item and every item below it in pre-order, without recursion.
+    // Visits this item and every item below it in pre-order, without recursion. An item's
+    // children are listed before it is visited, so the visit may destroy it.
     void ForEachInSubtree(const std::function<void(TreeItem*)>& visit);
 
     // What the walks over a folder read of every item comes first, in one cache line.

@@ -87,8 +87,8 @@ std::string LoopbackServer::Url(const std::string& path) const {
 
 void LoopbackServer::Add(const std::string& path, Document document) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_exact.erase(path);
-    m_static[path] = std::make_shared<const Document>(std::move(document));
+    m_exact[path] = [document = std::make_shared<const Document>(std::move(document))](
+                        const Request&) { return document; };
 }
 
 void LoopbackServer::AddRedirect(const std::string& path, const std::string& target) {
@@ -98,8 +98,8 @@ void LoopbackServer::AddRedirect(const std::string& path, const std::string& tar
 void LoopbackServer::AddSlow(const std::string& path, std::chrono::milliseconds delay,
                              Document document) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_static.erase(path);
-    m_exact[path] = [this, delay, document = std::move(document)](const Request&) {
+    m_exact[path] = [this, delay, document = std::make_shared<const Document>(std::move(document))](
+                        const Request&) {
         std::unique_lock<std::mutex> wait(m_mutex);
         m_stop.wait_for(wait, delay, [this] { return m_stopping; });
         return document;
@@ -108,7 +108,9 @@ void LoopbackServer::AddSlow(const std::string& path, std::chrono::milliseconds 
 
 void LoopbackServer::AddPrefix(const std::string& prefix, Handler handler) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_prefixes[prefix] = std::move(handler);
+    m_prefixes[prefix] = [handler = std::move(handler)](const Request& request) {
+        return std::make_shared<const Document>(handler(request));
+    };
 }
 
 std::vector<LoopbackServer::Request> LoopbackServer::Requests() const {
@@ -118,26 +120,24 @@ std::vector<LoopbackServer::Request> LoopbackServer::Requests() const {
 
 std::shared_ptr<const LoopbackServer::Document> LoopbackServer::Answer(
     const Request& request) const {
-    Handler handler;
+    Route route;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (auto fixed = m_static.find(request.path); fixed != m_static.end())
-            return fixed->second;
         if (auto exact = m_exact.find(request.path); exact != m_exact.end()) {
-            handler = exact->second;
+            route = exact->second;
         } else {
             size_t longest = 0;
             for (const auto& [prefix, candidate] : m_prefixes) {
                 if (request.path.compare(0, prefix.size(), prefix) == 0 &&
                     prefix.size() >= longest) {
                     longest = prefix.size();
-                    handler = candidate;
+                    route = candidate;
                 }
             }
         }
     }
-    if (!handler)
+    if (!route)
         return std::make_shared<const Document>(Document{
             "<html><body>Not found: " + request.path + "</body></html>", "text/html", 404});
-    return std::make_shared<const Document>(handler(request));
+    return route(request);
 }

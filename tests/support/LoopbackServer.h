@@ -66,6 +66,9 @@ public:
     std::vector<Request> Requests() const;
 
 private:
+    // Answers are shared, so that a large document is never copied to be sent.
+    using Route = std::function<std::shared_ptr<const Document>(const Request&)>;
+
     std::shared_ptr<const Document> Answer(const Request& request) const;
 
     std::unique_ptr<httplib::Server> m_server;
@@ -73,9 +76,8 @@ private:
     int m_port = 0;
 
     mutable std::mutex m_mutex;
-    std::map<std::string, std::shared_ptr<const Document>> m_static;  // shared, never copied
-    std::map<std::string, Handler> m_exact;
-    std::map<std::string, Handler> m_prefixes;
+    std::map<std::string, Route> m_exact;
+    std::map<std::string, Route> m_prefixes;
     std::vector<Request> m_requests;
     bool m_stopping = false;
     std::condition_variable m_stop;

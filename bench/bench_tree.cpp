@@ -109,28 +109,22 @@ void RestoreReadState(benchmark::State& state, int perFolder) {
     state.SetComplexityN(count);
 }
 
+// The tree sizes the restore runs at, to show that its time grows in proportion.
+void RestoreSizes(benchmark::internal::Benchmark* registration) {
+    registration->Arg(2500)->Arg(5000)->Arg(10000)->Arg(20000);
+    registration->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+}
+
 void BM_RestoreReadState(benchmark::State& state) {
     RestoreReadState(state, 100);
 }
-BENCHMARK(BM_RestoreReadState)
-    ->Arg(2500)
-    ->Arg(5000)
-    ->Arg(10000)
-    ->Arg(20000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN);
+BENCHMARK(BM_RestoreReadState)->Apply(RestoreSizes);
 
 // One folder holding every item: the ancestor recomputation must not walk the folder each time.
 void BM_RestoreReadStateFlat(benchmark::State& state) {
     RestoreReadState(state, static_cast<int>(state.range(0)));
 }
-BENCHMARK(BM_RestoreReadStateFlat)
-    ->Arg(2500)
-    ->Arg(5000)
-    ->Arg(10000)
-    ->Arg(20000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN);
+BENCHMARK(BM_RestoreReadStateFlat)->Apply(RestoreSizes);
 
 }  // namespace
 

@@ -39,7 +39,7 @@ public:
     // children are listed before it is visited, so the visit may destroy it.
     void ForEachInSubtree(const std::function<void(TreeItem*)>& visit);
 
-    // What the walks over a folder read of every item comes first, in one cache line.
+    // What the walks over a folder read of every item comes first, within its first 64 bytes.
     std::string_view name;  // in the tree's ItemStorage
     int image = 0;
     int selectedImage = 0;

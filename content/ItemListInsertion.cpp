@@ -1,7 +1,9 @@
 // Turns parsed item lists into items of the item tree: name/address pairs of any nesting for
 // folders with one sub-level, grouped records rendered through a template for two sub-levels.
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -54,44 +56,96 @@ void CTagDocument::InsertItems(CItemTree& tree, const std::string& nameKey,
     }
 }
 
+namespace {
+
+// One record of a grouped list as the first pass reads it.
+struct GroupedRecord {
+    std::uint32_t group;       // index into the groups
+    std::uint32_t titleStart;  // the title's place among all titles
+    std::uint32_t titleSize;
+    std::string page;
+};
+
+// The indices of the records ordered by group, each group's records in document order.
+std::vector<std::uint32_t> OrderByGroup(const std::vector<GroupedRecord>& records,
+                                        std::size_t groupCount) {
+    std::vector<std::uint32_t> next(groupCount + 1, 0);  // where each group's records go
+    for (const GroupedRecord& record : records)
+        ++next[record.group + 1];
+    for (std::size_t group = 1; group < next.size(); ++group)
+        next[group] += next[group - 1];
+    std::vector<std::uint32_t> order(records.size());
+    for (std::size_t i = 0; i < records.size(); ++i)
+        order[next[records[i].group]++] = static_cast<std::uint32_t>(i);
+    return order;
+}
+
+}  // namespace
+
 bool CTagDocument::InsertGroupedItems(CItemTree& tree, const std::string& itemRoot,
                                       const std::string& itemName, const std::string& groupBy,
                                       const std::string& defaultData,
                                       const std::string& templateText, HTREEITEM parent) {
     if (m_root.m_children.empty())
         return false;
-    CTagNode& records = *m_root.m_children.front();
+    const CTagNode& list = *m_root.m_children.front();
 
-    // The first child of `parent` with each name, ignoring case; groups made here are added
-    // as they appear. Looking groups up here keeps a list of thousands of records linear.
-    std::unordered_map<std::string, HTREEITEM> firstChildByName;
-    for (HTREEITEM child = tree.GetChildItem(parent); child; child = tree.GetNextSiblingItem(child))
-        firstChildByName.emplace(text::ToLower(tree.GetItemText(child)), child);
+    // The children of `parent` and the groups made here, and the first of them with each
+    // name, ignoring case. Looking groups up by name keeps a list of thousands of records
+    // linear.
+    std::vector<HTREEITEM> groups;
+    std::unordered_map<std::string, std::uint32_t> groupByName;
+    for (HTREEITEM child = tree.GetChildItem(parent); child;
+         child = tree.GetNextSiblingItem(child)) {
+        groupByName.emplace(text::ToLower(tree.GetItemText(child)), groups.size());
+        groups.push_back(child);
+    }
 
-    HTREEITEM group = nullptr;
-    std::string groupName;
+    // First pass, in document order: the group, title and page of every record. A record
+    // named other than itemRoot goes to the group of the record before it; groups are made
+    // as they are first needed.
+    constexpr std::uint32_t kNoGroup = UINT32_MAX;
+    std::uint32_t group = kNoGroup;
+    std::vector<GroupedRecord> records(list.m_children.size());
+    std::string titles;  // side by side, as the second pass reads them out of order
     std::string title;
-    std::string data;
+    std::string groupName;
     std::string foldedName;
     // Every record shows the same template, so it is cut into pieces once for all of them.
     TemplateExpander expander(templateText);
-    for (const auto& record : records.m_children) {
-        record->GetChildText(groupBy, groupName);
-        const bool selectsGroup = text::EqualsNoCase(record->m_strName, itemRoot);
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const CTagNode& node = *list.m_children[i];
+        node.GetChildText(groupBy, groupName);
+        const bool selectsGroup = text::EqualsNoCase(node.m_strName, itemRoot);
         if (selectsGroup) {
             text::ToLower(groupName, foldedName);
-            const auto found = firstChildByName.find(foldedName);
-            group = found == firstChildByName.end() ? nullptr : found->second;
+            const auto found = groupByName.find(foldedName);
+            group = found == groupByName.end() ? kNoGroup : found->second;
         }
-        if (!group) {
-            group = tree.InsertItem(groupName, m_nImage, m_nSelectedImage, parent);
-            tree.SetItemData(group, defaultData);
-            firstChildByName.emplace(selectsGroup ? foldedName : text::ToLower(groupName), group);
+        if (group == kNoGroup) {
+            group = static_cast<std::uint32_t>(groups.size());
+            groups.push_back(tree.InsertItem(groupName, m_nImage, m_nSelectedImage, parent));
+            tree.SetItemData(groups.back(), defaultData);
+            groupByName.emplace(selectsGroup ? foldedName : text::ToLower(groupName), group);
         }
-        record->GetChildText(itemName, title);
-        expander.Expand(*record, data);
-        HTREEITEM item = tree.InsertItem(title, m_nImage, m_nSelectedImage, group);
-        tree.SetItemData(item, std::move(data));
+        node.GetChildText(itemName, title);
+        records[i] = {group,
+                      static_cast<std::uint32_t>(titles.size()),
+                      static_cast<std::uint32_t>(title.size()),
+                      {}};
+        titles += title;
+        expander.Expand(node, records[i].page);
+    }
+
+    // Second pass: the items, group by group. The tree comes out as if they were made record
+    // by record, but the items and their names lie in memory in the order that every later
+    // walk over the tree visits them.
+    for (const std::uint32_t i : OrderByGroup(records, groups.size())) {
+        GroupedRecord& record = records[i];
+        const HTREEITEM item =
+            tree.InsertItem(std::string_view(titles).substr(record.titleStart, record.titleSize),
+                            m_nImage, m_nSelectedImage, groups[record.group]);
+        tree.SetItemData(item, std::move(record.page));
     }
     return true;
 }

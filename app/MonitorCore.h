@@ -111,10 +111,9 @@ public:
     // --- Alert steps ------------------------------------------------------------------------
     void RemoveExcludedItems();
     void MarkAlertItems();
-    // The read items of the tree with their paths and data: what a rebuild needs to know of
-    // the old tree to keep the read marks. Their data moves out of the tree, which is deleted
-    // right after.
-    ReadItemIndex TakeReadItems();
+    // The read items of a tree with their paths and data: what a rebuild needs to know of the
+    // old tree to keep the read marks. The index refers to the tree's data.
+    static ReadItemIndex FindReadItems(const CItemTree& oldTree);
     // Marks read every item that was read in the old tree: the first item in pre-order with
     // the same path and data, ignoring case, for each old read item.
     void RestoreReadState(ReadItemIndex oldRead);
@@ -180,5 +179,9 @@ private:
 
     Clock m_clock;
     bool m_bRefreshing = false;
+    // The items of the tree before the running rebuild, for its read marks; empty otherwise.
+    // The two trees take turns with their storage, so a rebuild fills memory it has used
+    // before.
+    CItemTree m_previousTree;
     std::unique_ptr<TreeEvents> m_pTreeEvents;
 };

@@ -112,11 +112,11 @@ void CMonitorCore::MarkAlertItems() {
     });
 }
 
-ReadItemIndex CMonitorCore::TakeReadItems() {
+ReadItemIndex CMonitorCore::FindReadItems(const CItemTree& oldTree) {
     ReadItemIndex read;
-    m_tree.ForEachItemWithPath(m_tree.GetRootItem(), [&](HTREEITEM item, std::string_view path) {
-        if (m_tree.GetItemImage(item) == StatusRead)
-            read.Add(path, m_tree.TakeItemData(item));
+    oldTree.ForEachItemWithPath(oldTree.GetRootItem(), [&](HTREEITEM item, std::string_view path) {
+        if (oldTree.GetItemImage(item) == StatusRead)
+            read.Add(path, oldTree.GetItemData(item).value_or(TreeItemData()));
     });
     return read;
 }
@@ -126,8 +126,7 @@ void CMonitorCore::RestoreReadState(ReadItemIndex oldRead) {
         return;
     std::vector<HTREEITEM> read;
     m_tree.ForEachItemWithPath(m_tree.GetRootItem(), [&](HTREEITEM item, std::string_view path) {
-        const TreeItemData* data = m_tree.GetItemData(item);
-        if (oldRead.Take(path, data ? std::string_view(*data) : std::string_view()))
+        if (oldRead.Take(path, m_tree.GetItemData(item).value_or(TreeItemData())))
             read.push_back(item);
     });
     for (HTREEITEM item : read)

@@ -1,6 +1,7 @@
 // Showing the selected item's page in the content pane: an address directly, any other text
 // through the message page "Message.html". A finished download marks the shown item read.
 
+#include <optional>
 #include <string>
 
 #include "app/MonitorCore.h"
@@ -35,8 +36,9 @@ void CMonitorCore::OnSelChangedTree() {
     m_hShownItem = m_tree.GetSelectedItem();
     if (!m_hShownItem)
         return;
-    const TreeItemData* data = m_tree.GetItemData(m_hShownItem);
-    const std::string text = data ? *data : kNoDataText;
+    // A copy: showing the page may run an event loop in which the item goes away.
+    const std::optional<TreeItemData> data = m_tree.GetItemData(m_hShownItem);
+    const std::string text = data ? std::string(*data) : kNoDataText;
     if (text.empty())
         return;  // the pane keeps what it shows
     if (IsAddress(text)) {

@@ -45,9 +45,8 @@ std::uint64_t FoldedHash(std::string_view s) {
 
 }  // namespace
 
-void ReadItemIndex::Add(std::string_view path, std::string data) {
-    m_entries.push_back(
-        {FoldedHash(path), m_paths.size(), path.size(), std::move(data), -1, false});
+void ReadItemIndex::Add(std::string_view path, std::string_view data) {
+    m_entries.push_back({FoldedHash(path), m_paths.size(), path.size(), data, -1, false});
     m_paths.append(path);
     m_slots.clear();
 }

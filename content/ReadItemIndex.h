@@ -8,10 +8,11 @@
 // The read items of the tree before a rebuild, to recognise them when the rebuild brings them
 // back: an item is the same when its path and its data are equal, ignoring letter case. Paths
 // are hashed with letter case folded on the fly, so that no path and no page of data is ever
-// lower-cased as a whole; data is compared only where a path matches, exactly first.
+// lower-cased as a whole; data is compared only where a path matches, exactly first. The index
+// copies the paths but only refers to the data, which must outlive it.
 class ReadItemIndex {
 public:
-    void Add(std::string_view path, std::string data);
+    void Add(std::string_view path, std::string_view data);
     bool Empty() const { return m_entries.empty(); }
 
     // True when a read item not taken before has this path and data; takes every such item,
@@ -23,7 +24,7 @@ private:
         std::uint64_t hash;
         std::size_t pathStart;  // the path's place in m_paths
         std::size_t pathSize;
-        std::string data;
+        std::string_view data;
         int next;  // the next entry with the same hash, or -1
         bool bTaken;
     };

@@ -33,6 +33,18 @@ std::string DecodeAddress(std::string address) {
     return address;
 }
 
+// Deletes the items of a tree when it goes out of scope.
+class DeleteItemsOnExit {
+public:
+    explicit DeleteItemsOnExit(CItemTree& tree) : m_tree(tree) {}
+    ~DeleteItemsOnExit() { m_tree.DeleteAllItems(); }
+    DeleteItemsOnExit(const DeleteItemsOnExit&) = delete;
+    DeleteItemsOnExit& operator=(const DeleteItemsOnExit&) = delete;
+
+private:
+    CItemTree& m_tree;
+};
+
 // Reads the named children of node in order; false as soon as one is missing.
 bool ReadChildren(const CTagNode& node,
                   std::initializer_list<std::pair<const char*, std::string*>> fields) {
@@ -63,7 +75,7 @@ std::string BuildItemListFolder(CItemTree& tree, const CTagNode& folder, HTREEIT
                                {"ItemURL", &itemUrl},
                                {"Default", &defaultData}}))
         return FormatError("(SubLevels 1: " + name + ")");
-    tree.SetItemData(item, std::move(defaultData));
+    tree.SetItemData(item, defaultData);
     CTagDocument list;
     list.m_nImage = list.m_nSelectedImage = StatusUnread;
     list.Load(DecodeAddress(loadUrl));
@@ -116,8 +128,6 @@ bool CMonitorCore::RefreshTree(bool bSound) {
     const bool bSavedFound = saved != nullptr;
     if (bSavedFound)
         m_tree.WriteItemLines(savedLines, saved);
-    // The old tree is deleted next whatever happens, so the read items' data moves out of it.
-    ReadItemIndex oldRead = TakeReadItems();
 
     // The tree is rebuilt out of the listeners' sight. The user's "Saved" folder goes back on
     // every way out, also when a format error or a failed download stops the build, and
@@ -126,8 +136,10 @@ bool CMonitorCore::RefreshTree(bool bSound) {
     bool bVersionDataMissing = false;
     {
         BulkChange bulk(m_tree);
+        // The old items move aside until the read marks are restored from them.
+        const DeleteItemsOnExit deletePrevious(m_previousTree);
         try {
-            m_tree.DeleteAllItems();
+            m_tree.MoveAllItemsTo(m_previousTree);
             page.GetChildText("Default", m_strDefault);
             error = BuildRootFolders(page);
             if (error.empty())
@@ -140,7 +152,7 @@ bool CMonitorCore::RefreshTree(bool bSound) {
         if (error.empty()) {
             RemoveExcludedItems();
             MarkAlertItems();
-            RestoreReadState(std::move(oldRead));
+            RestoreReadState(FindReadItems(m_previousTree));
         }
     }
     if (!error.empty()) {

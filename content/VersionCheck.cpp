@@ -30,6 +30,6 @@ bool CMonitorCore::AddVersionNotice(const CTagNode& page) {
     if (!page.GetChildText("VersionText", name) || !page.GetChildText("VersionURL", url))
         return false;
     m_hVersionItem = m_tree.InsertItem(name, StatusAlert, StatusAlert, TVI_ROOT);
-    m_tree.SetItemData(m_hVersionItem, std::move(url));
+    m_tree.SetItemData(m_hVersionItem, url);
     return true;
 }

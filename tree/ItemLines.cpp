@@ -74,7 +74,7 @@ int CItemTree::ReadItemLines(const std::vector<std::string>& list) {
         const HTREEITEM item = InsertItem(name, parsed.image, parsed.selectedImage, parents[entry]);
         if (entry + 1 < kParentEntries)
             parents[entry + 1] = item;
-        SetItemData(item, std::move(parsed.data));
+        SetItemData(item, parsed.data);
     }
     EndBulkChange();
     return static_cast<int>(list.size());

@@ -1,7 +1,5 @@
 #include "tree/ItemStorage.h"
 
-#include <algorithm>
-#include <cstring>
 #include <new>
 
 #include "tree/TreeItem.h"
@@ -28,27 +26,9 @@ void ItemStorage::DeleteItem(TreeItem* item) {
     m_freeItems.push_back(item);
 }
 
-std::string_view ItemStorage::StoreName(std::string_view name) {
-    if (name.empty())
-        return {};
-    while (m_nameBlock < m_nameBlocks.size() &&
-           m_nameBlockUsed + name.size() > m_nameBlocks[m_nameBlock].size) {
-        ++m_nameBlock;
-        m_nameBlockUsed = 0;
-    }
-    if (m_nameBlock == m_nameBlocks.size()) {
-        const std::size_t size = std::max(kNameBlockSize, name.size());
-        m_nameBlocks.push_back({std::unique_ptr<char[]>(new char[size]), size});
-    }
-    char* at = m_nameBlocks[m_nameBlock].chars.get() + m_nameBlockUsed;
-    std::memcpy(at, name.data(), name.size());
-    m_nameBlockUsed += name.size();
-    return {at, name.size()};
-}
-
 void ItemStorage::Clear() {
     m_itemsUsed = 0;
     m_freeItems.clear();
-    m_nameBlock = 0;
-    m_nameBlockUsed = 0;
+    m_names.Clear();
+    m_data.Clear();
 }

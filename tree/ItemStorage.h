@@ -5,43 +5,44 @@
 #include <string_view>
 #include <vector>
 
+#include "tree/TextBlocks.h"
+
 class TreeItem;
 
 // The memory of one tree's items: the items themselves in blocks, side by side in the order
-// they are made, and their names packed into blocks of characters. A walk over a folder of
-// thousands of items then reads a few megabytes of neighbouring memory instead of scattered
-// heap blocks, while the large and rarely read data of the items stays on the heap.
+// they are made, their names packed into blocks of characters and their data into blocks of
+// their own. A walk over a folder of thousands of items then reads neighbouring memory
+// instead of scattered heap blocks, the names of many items share a few cache lines, and
+// neither making nor deleting an item costs a heap allocation.
 //
-// The place of a deleted item goes to the next item made; the characters of its name stay
-// until Clear, which the tree calls when it is emptied as a whole (every rebuild), so that a
-// name never moves while its item lives. Clear keeps the blocks for the items to come.
+// The place of a deleted item goes to the next item made; the characters of its name and data
+// stay until Clear, which the tree calls when it is emptied as a whole (every rebuild), so
+// that a text never moves while its item lives. Clear keeps the blocks for the items to come.
 class ItemStorage {
 public:
     ItemStorage() = default;
     ~ItemStorage();
     ItemStorage(const ItemStorage&) = delete;
     ItemStorage& operator=(const ItemStorage&) = delete;
+    // Items and texts stay where they are: a moved storage takes its blocks along.
+    ItemStorage(ItemStorage&&) = default;
+    ItemStorage& operator=(ItemStorage&&) = default;
 
     TreeItem* NewItem();
     // Destroys an item made by NewItem and keeps its place for the next one.
     void DeleteItem(TreeItem* item);
-    // A copy of the name that lives as long as the storage is not cleared.
-    std::string_view StoreName(std::string_view name);
-    // Forgets every item and name; the items must have been deleted.
+    // Copies that live as long as the storage is not cleared.
+    std::string_view StoreName(std::string_view name) { return m_names.Store(name); }
+    std::string_view StoreData(std::string_view data) { return m_data.Store(data); }
+    // Forgets every item, name and data; the items must have been deleted.
     void Clear();
 
 private:
-    struct NameBlock {
-        std::unique_ptr<char[]> chars;
-        std::size_t size;
-    };
     static constexpr std::size_t kItemsPerBlock = 1024;
-    static constexpr std::size_t kNameBlockSize = 64 * 1024;
 
     std::vector<std::unique_ptr<std::byte[]>> m_itemBlocks;
     std::size_t m_itemsUsed = 0;     // places handed out, counted through the blocks
     std::vector<void*> m_freeItems;  // places of deleted items
-    std::vector<NameBlock> m_nameBlocks;
-    std::size_t m_nameBlock = 0;      // the block names go to
-    std::size_t m_nameBlockUsed = 0;  // characters used in it
+    TextBlocks m_names{64 * 1024};
+    TextBlocks m_data{1024 * 1024};
 };

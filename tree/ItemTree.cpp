@@ -183,9 +183,7 @@ void CItemTree::DeleteSiblings(const std::vector<HTREEITEM>& items) {
 
 void CItemTree::DeleteAllItems() {
     BeginBulkChange();
-    SelectItem(nullptr);
-    for (TreeItem* top : m_root->children)
-        AnnounceDeletion(top);
+    AnnounceDeletionOfAll();
     for (TreeItem* top : m_root->children)
         FreeSubtree(top);
     m_storage.Clear();
@@ -193,6 +191,24 @@ void CItemTree::DeleteAllItems() {
     m_nCount = 0;
     InvalidateKeyIndex();
     EndBulkChange();
+}
+
+void CItemTree::MoveAllItemsTo(CItemTree& target) {
+    target.DeleteAllItems();
+    BeginBulkChange();
+    AnnounceDeletionOfAll();
+    std::swap(m_storage, target.m_storage);
+    std::swap(m_root, target.m_root);
+    std::swap(m_nCount, target.m_nCount);
+    InvalidateKeyIndex();
+    target.InvalidateKeyIndex();
+    EndBulkChange();
+}
+
+void CItemTree::AnnounceDeletionOfAll() {
+    SelectItem(nullptr);
+    for (TreeItem* top : m_root->children)
+        AnnounceDeletion(top);
 }
 
 std::string_view CItemTree::GetItemText(HTREEITEM item) const {
@@ -231,35 +247,29 @@ void CItemTree::SetItemImage(HTREEITEM item, int image, int selectedImage) {
         Notify(&ItemTreeListener::OnItemChanged, item);
 }
 
-const TreeItemData* CItemTree::GetItemData(HTREEITEM item) const {
-    return item && item != TVI_ROOT && item->data ? &*item->data : nullptr;
+std::optional<TreeItemData> CItemTree::GetItemData(HTREEITEM item) const {
+    if (!item || item == TVI_ROOT || !item->hasData)
+        return std::nullopt;
+    return item->data;
 }
 
 std::string CItemTree::GetItemDataText(HTREEITEM item) const {
-    const TreeItemData* data = GetItemData(item);
-    return data ? *data : std::string();
+    return std::string(GetItemData(item).value_or(TreeItemData()));
 }
 
 void CItemTree::SetItemData(HTREEITEM item, TreeItemData data) {
     if (!item || item == TVI_ROOT)
         return;
-    item->data = std::move(data);
+    item->data = m_storage.StoreData(data);
+    item->hasData = true;
     InvalidateKeyIndex();
-}
-
-TreeItemData CItemTree::TakeItemData(HTREEITEM item) {
-    if (!item || item == TVI_ROOT || !item->data)
-        return {};
-    TreeItemData data = std::move(*item->data);
-    item->data.reset();
-    InvalidateKeyIndex();
-    return data;
 }
 
 void CItemTree::ClearItemData(HTREEITEM item) {
     if (!item || item == TVI_ROOT)
         return;
-    item->data.reset();
+    item->data = {};
+    item->hasData = false;
     InvalidateKeyIndex();
 }
 

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -117,6 +118,10 @@ public:
     // siblings in one pass instead of one per item. Null handles are skipped.
     void DeleteSiblings(const std::vector<HTREEITEM>& items);
     void DeleteAllItems();
+    // Moves every item into `target`, which is emptied first. To this tree's listeners and
+    // kept handles this is DeleteAllItems; the items live on in `target` as they were. The
+    // two trees swap their storage, so this tree fills again the memory `target` had.
+    void MoveAllItemsTo(CItemTree& target);
 
     // The name stays readable until the item is deleted or renamed.
     std::string_view GetItemText(HTREEITEM item) const;  // empty for null and TVI_ROOT
@@ -124,14 +129,13 @@ public:
     int GetItemImage(HTREEITEM item) const;  // 0 for null and TVI_ROOT
     int GetItemSelectedImage(HTREEITEM item) const;
     void SetItemImage(HTREEITEM item, int image, int selectedImage);
-    // The item's data, or null when it has none.
-    const TreeItemData* GetItemData(HTREEITEM item) const;
+    // The item's data, or nothing when it has none.
+    std::optional<TreeItemData> GetItemData(HTREEITEM item) const;
     // The data text, empty when the item has none.
     std::string GetItemDataText(HTREEITEM item) const;
+    // Gives the item a copy of the data.
     void SetItemData(HTREEITEM item, TreeItemData data);
     void ClearItemData(HTREEITEM item);
-    // Moves the data out of the item (empty when it has none) and leaves it without data.
-    TreeItemData TakeItemData(HTREEITEM item);
 
     // --- Enumeration --------------------------------------------------------------------
     HTREEITEM GetRootItem() const;                 // first top-level item
@@ -227,6 +231,8 @@ private:
     size_t JoinNames(const TreeItem* item, std::string& joined) const;
     void Notify(void (ItemTreeListener::*event)(HTREEITEM), HTREEITEM item) const;
     int AnnounceDeletion(TreeItem* top);
+    // Clears the selection and announces the deletion of every item.
+    void AnnounceDeletionOfAll();
     void ForgetSubtree(TreeItem* item);
     // Destroys the item and its subtree, which no longer hang in the tree.
     void FreeSubtree(TreeItem* top);

@@ -2,6 +2,7 @@
 // copies.
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/Text.h"
 #include "tree/ItemTree.h"
@@ -105,7 +106,7 @@ HTREEITEM CItemTree::CopyItem(HTREEITEM targetParent, HTREEITEM source) {
 }
 
 void CItemTree::CopyItemData(HTREEITEM target, HTREEITEM source) {
-    if (const TreeItemData* data = GetItemData(source))
+    if (const std::optional<TreeItemData> data = GetItemData(source))
         SetItemData(target, *data);
 }
 
@@ -162,8 +163,7 @@ void CItemTree::BuildKeyIndex() const {
     ForEachItemWithPath(GetRootItem(), [&](HTREEITEM item, std::string_view path) {
         key.assign(path);
         key += '\t';
-        if (item->data)
-            key += *item->data;
+        key += item->data;
         m_keyIndex[std::hash<std::string>()(text::ToLower(key))].push_back(item);
     });
     m_keyIndexValid = true;

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -40,15 +39,16 @@ public:
     void ForEachInSubtree(const std::function<void(TreeItem*)>& visit);
 
     // What the walks over a folder read of every item comes first, within its first 64 bytes.
-    std::string_view name;  // in the tree's ItemStorage
+    std::string_view name;  // in the tree's ItemStorage, as is the data
     int image = 0;
     int selectedImage = 0;
     TreeItem* parent = nullptr;
     std::vector<TreeItem*> children;
     int row = 0;  // position in parent->children; stale from parent->firstStaleRow on
     bool expanded = false;
-    std::optional<TreeItemData> data;  // inline: one allocation fewer per item
-    size_t firstStaleRow = SIZE_MAX;   // children from here on may carry an old row
+    bool hasData = false;
+    TreeItemData data;                // empty unless hasData
+    size_t firstStaleRow = SIZE_MAX;  // children from here on may carry an old row
     StatusCounts childImages;
     StatusCounts childSelectedImages;
 };

@@ -1,3 +1,4 @@
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -192,7 +193,7 @@ TEST_F(TreeRebuildTest, FilterItemCountsEvenWhenTheFolderFails) {
                                     "<FilterItem>YES</FilterItem>"))));
     EXPECT_EQ(m_monitor->m_strAlertFolder, "Alerts");
     // A folder whose build stopped before its data was attached has none.
-    EXPECT_EQ(m_monitor->m_tree.GetItemData(Item("Alerts")), nullptr);
+    EXPECT_EQ(m_monitor->m_tree.GetItemData(Item("Alerts")), std::nullopt);
 }
 
 TEST_F(TreeRebuildTest, DownloadErrorMidRebuildLeavesWithTheSavedFolderIntact) {

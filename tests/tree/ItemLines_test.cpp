@@ -1,3 +1,5 @@
+#include <optional>
+
 #include <gtest/gtest.h>
 
 #include "TreeBuilder.h"
@@ -44,7 +46,7 @@ TEST(ItemLinesTest, ReadRebuildsTheTreeFromDepthsAfterExistingItems) {
     EXPECT_EQ(tree.GetItemText(tree.GetRootItem()), "Existing");
     // Statuses come back as stored, and every read item carries data, empty or not.
     EXPECT_EQ(tree.GetItemImage(ItemAt(tree, "F")), 0);
-    ASSERT_NE(tree.GetItemData(ItemAt(tree, "F|B")), nullptr);
+    ASSERT_NE(tree.GetItemData(ItemAt(tree, "F|B")), std::nullopt);
     EXPECT_EQ(*tree.GetItemData(ItemAt(tree, "F|B")), "");
 }
 

@@ -2,7 +2,10 @@
 
 #include <clocale>
 #include <functional>
+#include <optional>
 #include <random>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -230,7 +233,7 @@ TEST(ItemTreeTest, CopyItemCopiesTheSubtreeAndSelectsTheCopy) {
     for (size_t i = 0; i < copied.size(); ++i)
         EXPECT_EQ(copied[i], "Saved|" + original[i]);
     EXPECT_EQ(tree.GetItemDataText(copy), "s");
-    EXPECT_EQ(tree.GetItemData(ItemAt(tree, "Saved|Src|One|Deep")), nullptr);
+    EXPECT_EQ(tree.GetItemData(ItemAt(tree, "Saved|Src|One|Deep")), std::nullopt);
     EXPECT_EQ(tree.GetSelectedItem(), copy);
     EXPECT_EQ(recorder.selections, std::vector<HTREEITEM>{copy});
     EXPECT_EQ(tree.GetItemImage(ItemAt(tree, "Saved")), 0);  // not recomputed
@@ -274,6 +277,40 @@ TEST(ItemTreeTest, DeletingASubtreeTellsOfEveryItemAndClearsKeptHandles) {
     EXPECT_EQ(recorder.bulkEnds, 1);
     EXPECT_EQ(tree.GetRootItem(), nullptr);
     tree.RemoveListener(&recorder);
+}
+
+// Moving the items out is a deletion of all to this tree; the target holds them as they were,
+// also after this tree has filled the storage it got back in exchange.
+TEST(ItemTreeTest, MovingAllItemsDeletesThemHereAndKeepsThemWhole) {
+    CItemTree tree;
+    Build(tree, {{"Saved", 0, "saved.html"}, {"Saved|X", 2, "<p>x</p>"}, {"Other", 1}});
+    ASSERT_TRUE(tree.SetDropFolder("saved", true));
+    tree.SelectItem(ItemAt(tree, "Saved|X"));
+    CItemTree target;
+    Build(target, {{"Stale", 1, "gone"}});
+    Recorder recorder;
+    tree.AddListener(&recorder);
+
+    tree.MoveAllItemsTo(target);
+    EXPECT_EQ(recorder.deleted.size(), 3u);
+    EXPECT_EQ(recorder.selections, std::vector<HTREEITEM>{nullptr});
+    EXPECT_EQ(recorder.bulkBegins, 1);
+    EXPECT_EQ(recorder.bulkEnds, 1);
+    EXPECT_EQ(tree.GetDropFolder(), nullptr);
+    EXPECT_EQ(tree.GetCount(), 0);
+    EXPECT_EQ(tree.FindItemByKey("Saved\tsaved.html", TVI_ROOT), nullptr);
+    tree.RemoveListener(&recorder);
+
+    for (int i = 0; i < 5000; ++i)
+        tree.SetItemData(tree.InsertItem("Filler " + std::to_string(i), 1, 1),
+                         std::string(300, 'f'));
+    std::vector<std::string> lines;
+    target.WriteItemLines(lines, TVI_ROOT);
+    EXPECT_EQ(lines, (std::vector<std::string>{"Saved\tsaved.html\t0\t0", "Saved|X\t<p>x</p>\t2\t2",
+                                               "Other\t\t1\t1"}));
+    EXPECT_EQ(target.GetCount(), 3);
+    EXPECT_EQ(target.GetItemData(ItemAt(target, "Other")), std::nullopt);
+    EXPECT_EQ(target.FindItemByKey("saved|x\t<P>X</P>", TVI_ROOT), ItemAt(target, "Saved|X"));
 }
 
 // Deleting siblings together must leave the tree and its listeners exactly as deleting them
@@ -436,25 +473,29 @@ TEST(ItemTreeTest, VeryDeepTreesNeedNoRecursion) {
 // Names and items are kept in blocks of the tree's own: a name longer than a block, names
 // spread over many blocks, renames and copies from the tree's own names, places of deleted
 // items given to new ones, and the whole tree emptied and filled again.
-TEST(ItemTreeTest, NamesStayWholeThroughInsertsRenamesDeletesAndRebuilds) {
+TEST(ItemTreeTest, NamesAndDataStayWholeThroughInsertsRenamesDeletesAndRebuilds) {
     CItemTree tree;
-    const std::string huge(100000, 'h');
+    const std::string huge(3 << 20, 'h');  // larger than any block of names or data
     const auto nameOf = [](int i) {
         return "Advisory " + std::to_string(i) + std::string(40, '.');
     };
+    const auto dataOf = [](int i) { return "<p>" + std::to_string(i) + std::string(600, ' '); };
     const auto fill = [&](HTREEITEM folder, int from, int to) {
         for (int i = from; i < to; ++i)
-            tree.InsertItem(nameOf(i), 1, 1, folder);
+            tree.SetItemData(tree.InsertItem(nameOf(i), 1, 1, folder), dataOf(i));
     };
-    const auto expectNames = [&](HTREEITEM folder, const std::vector<int>& numbers) {
+    const auto expectItems = [&](HTREEITEM folder, const std::vector<int>& numbers) {
         ASSERT_EQ(tree.GetChildCount(folder), static_cast<int>(numbers.size()));
-        for (size_t row = 0; row < numbers.size(); ++row)
-            ASSERT_EQ(tree.GetItemText(tree.GetChildAt(folder, static_cast<int>(row))),
-                      nameOf(numbers[row]));
+        for (size_t row = 0; row < numbers.size(); ++row) {
+            const HTREEITEM item = tree.GetChildAt(folder, static_cast<int>(row));
+            ASSERT_EQ(tree.GetItemText(item), nameOf(numbers[row]));
+            ASSERT_EQ(tree.GetItemData(item), dataOf(numbers[row]));
+        }
     };
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         HTREEITEM big = tree.InsertItem(huge, 1, 1);
+        tree.SetItemData(big, huge);
         HTREEITEM folder = tree.InsertItem("Folder", 1, 1);
         fill(folder, 0, 3000);
         // Every other item goes; their places take the next ones.
@@ -468,12 +509,16 @@ TEST(ItemTreeTest, NamesStayWholeThroughInsertsRenamesDeletesAndRebuilds) {
         fill(folder, 3000, 4500);
         for (int i = 3000; i < 4500; ++i)
             kept.push_back(i);
-        expectNames(folder, kept);
+        expectItems(folder, kept);
         EXPECT_EQ(tree.GetItemText(big), huge);
+        EXPECT_EQ(tree.GetItemData(big), huge);
+        // Renamed and given new data from the tree's own texts.
         tree.SetItemText(big, tree.GetItemText(tree.GetChildAt(folder, 0)));
+        tree.SetItemData(big, *tree.GetItemData(tree.GetChildAt(folder, 0)));
         EXPECT_EQ(tree.GetItemText(big), nameOf(1));
+        EXPECT_EQ(tree.GetItemData(big), dataOf(1));
         EXPECT_EQ(tree.GetItemText(tree.CopyItem(TVI_ROOT, folder)), "Folder");
-        expectNames(tree.GetChildAt(TVI_ROOT, 2), kept);
+        expectItems(tree.GetChildAt(TVI_ROOT, 2), kept);
         EXPECT_EQ(tree.GetCount(), 3 + 2 * 3000);  // big, folder, its copy, their items
         tree.DeleteAllItems();
         EXPECT_EQ(tree.GetCount(), 0);

@@ -1,0 +1,26 @@
+#include "tree/TextBlocks.h"
+
+#include <algorithm>
+#include <cstring>
+
+std::string_view TextBlocks::Store(std::string_view text) {
+    if (text.empty())
+        return {};
+    while (m_block < m_blocks.size() && m_blockUsed + text.size() > m_blocks[m_block].size) {
+        ++m_block;
+        m_blockUsed = 0;
+    }
+    if (m_block == m_blocks.size()) {
+        const std::size_t size = std::max(m_blockSize, text.size());
+        m_blocks.push_back({std::unique_ptr<char[]>(new char[size]), size});
+    }
+    char* at = m_blocks[m_block].chars.get() + m_blockUsed;
+    std::memcpy(at, text.data(), text.size());
+    m_blockUsed += text.size();
+    return {at, text.size()};
+}
+
+void TextBlocks::Clear() {
+    m_block = 0;
+    m_blockUsed = 0;
+}

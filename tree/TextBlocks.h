@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+// Texts kept side by side in large blocks of characters: a stored text is copied behind the
+// ones stored before it and stays in place until Clear, which forgets every text but keeps
+// the blocks for the texts to come. Storing thousands of texts then costs no allocation of
+// its own, and texts stored one after another are read back as neighbouring memory.
+class TextBlocks {
+public:
+    explicit TextBlocks(std::size_t blockSize) : m_blockSize(blockSize) {}
+
+    // A copy of the text that lives as long as the blocks are not cleared.
+    std::string_view Store(std::string_view text);
+    void Clear();
+
+private:
+    struct Block {
+        std::unique_ptr<char[]> chars;
+        std::size_t size;
+    };
+
+    std::size_t m_blockSize;  // of every block but those made for a larger text
+    std::vector<Block> m_blocks;
+    std::size_t m_block = 0;      // the block texts go to
+    std::size_t m_blockUsed = 0;  // characters used in it
+};

@@ -44,7 +44,7 @@ void CTagDocument::InsertItems(CItemTree& tree, const std::string& nameKey,
             const bool imaged = m_nImage != -1;
             HTREEITEM item = tree.InsertItem(level.name, imaged ? m_nImage : 0,
                                              imaged ? m_nSelectedImage : 0, level.parent);
-            tree.SetItemData(item, std::move(level.url));
+            tree.SetItemData(item, level.url);
             level.name.clear();
             level.url.clear();
             level.current = item;
@@ -58,12 +58,13 @@ void CTagDocument::InsertItems(CItemTree& tree, const std::string& nameKey,
 
 namespace {
 
-// One record of a grouped list as the first pass reads it.
+// One record of a grouped list as the first pass reads it: its group and, in the texts of all
+// records, its title followed by its page.
 struct GroupedRecord {
-    std::uint32_t group;       // index into the groups
-    std::uint32_t titleStart;  // the title's place among all titles
-    std::uint32_t titleSize;
-    std::string page;
+    std::uint32_t group;  // index into the groups
+    std::size_t textStart;
+    std::size_t titleSize;
+    std::size_t pageSize;
 };
 
 // The indices of the records ordered by group, each group's records in document order.
@@ -107,8 +108,7 @@ bool CTagDocument::InsertGroupedItems(CItemTree& tree, const std::string& itemRo
     constexpr std::uint32_t kNoGroup = UINT32_MAX;
     std::uint32_t group = kNoGroup;
     std::vector<GroupedRecord> records(list.m_children.size());
-    std::string titles;  // side by side, as the second pass reads them out of order
-    std::string title;
+    std::string texts;
     std::string groupName;
     std::string foldedName;
     // Every record shows the same template, so it is cut into pieces once for all of them.
@@ -128,24 +128,27 @@ bool CTagDocument::InsertGroupedItems(CItemTree& tree, const std::string& itemRo
             tree.SetItemData(groups.back(), defaultData);
             groupByName.emplace(selectsGroup ? foldedName : text::ToLower(groupName), group);
         }
-        node.GetChildText(itemName, title);
-        records[i] = {group,
-                      static_cast<std::uint32_t>(titles.size()),
-                      static_cast<std::uint32_t>(title.size()),
-                      {}};
-        titles += title;
-        expander.Expand(node, records[i].page);
+        GroupedRecord& record = records[i];
+        record.group = group;
+        record.textStart = texts.size();
+        if (const CTagNode* title = node.FindChild(itemName))
+            texts += title->m_strText;
+        record.titleSize = texts.size() - record.textStart;
+        expander.Append(node, texts);
+        record.pageSize = texts.size() - record.textStart - record.titleSize;
+        if (i == 0)  // the rest are about the same size
+            texts.reserve(texts.size() * records.size() * 5 / 4);
     }
 
     // Second pass: the items, group by group. The tree comes out as if they were made record
-    // by record, but the items and their names lie in memory in the order that every later
-    // walk over the tree visits them.
+    // by record, but the items, their names and their pages lie in memory in the order that
+    // every later walk over the tree visits them.
     for (const std::uint32_t i : OrderByGroup(records, groups.size())) {
-        GroupedRecord& record = records[i];
-        const HTREEITEM item =
-            tree.InsertItem(std::string_view(titles).substr(record.titleStart, record.titleSize),
-                            m_nImage, m_nSelectedImage, groups[record.group]);
-        tree.SetItemData(item, std::move(record.page));
+        const GroupedRecord& record = records[i];
+        const char* const title = texts.data() + record.textStart;
+        const HTREEITEM item = tree.InsertItem(std::string_view(title, record.titleSize), m_nImage,
+                                               m_nSelectedImage, groups[record.group]);
+        tree.SetItemData(item, std::string_view(title + record.titleSize, record.pageSize));
     }
     return true;
 }

@@ -80,15 +80,18 @@ void CTagNode::Clear() {
     m_strText.clear();
 }
 
-bool CTagNode::GetChildText(const std::string& name, std::string& out) const {
-    out.clear();
+const CTagNode* CTagNode::FindChild(const std::string& name) const {
     for (const auto& child : m_children) {
-        if (text::EqualsNoCase(child->m_strName, name)) {
-            out = child->m_strText;
-            return true;
-        }
+        if (text::EqualsNoCase(child->m_strName, name))
+            return child.get();
     }
-    return false;
+    return nullptr;
+}
+
+bool CTagNode::GetChildText(const std::string& name, std::string& out) const {
+    const CTagNode* child = FindChild(name);
+    out = child ? std::string_view(child->m_strText) : std::string_view();
+    return child != nullptr;
 }
 
 bool CTagNode::ExpandTemplate(std::string& out) const {

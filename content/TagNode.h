@@ -84,8 +84,9 @@ public:
     CTagNode(const CTagNode&) = delete;
     CTagNode& operator=(const CTagNode&) = delete;
 
-    // Empties out, then copies the text of the first direct child whose name equals name
-    // ignoring letter case. False (out empty) when no child has that name.
+    // The first direct child whose name equals name ignoring letter case; null when none has.
+    const CTagNode* FindChild(const std::string& name) const;
+    // Empties out, then copies the text of that child. False (out empty) when there is none.
     bool GetChildText(const std::string& name, std::string& out) const;
 
     void SetTemplate(const std::string& text) { m_strTemplate = text; }

@@ -48,6 +48,10 @@ TemplateExpander::TemplateExpander(std::string_view templateText) : m_template(t
 
 bool TemplateExpander::Expand(const CTagNode& node, std::string& out) {
     out.clear();
+    return Append(node, out);
+}
+
+bool TemplateExpander::Append(const CTagNode& node, std::string& out) {
     if (m_template.empty())
         return false;
     if (!m_planned || !SameNames(node))
@@ -60,7 +64,9 @@ bool TemplateExpander::Expand(const CTagNode& node, std::string& out) {
         }
     }
     if (!direct) {
-        ExpandSequentially(node, out);
+        std::string expanded;
+        ExpandSequentially(node, expanded);
+        out += expanded;
         return true;
     }
     size_t size = 0;
@@ -71,8 +77,9 @@ bool TemplateExpander::Expand(const CTagNode& node, std::string& out) {
     }
     // Sized once and filled by plain copies: appending piece by piece costs more than the
     // copying itself for the dozen short pieces of a typical template.
-    out.resize(size);
-    char* at = out.data();
+    const size_t start = out.size();
+    out.resize(start + size);
+    char* at = out.data() + start;
     const auto copy = [&at](std::string_view piece) {
         std::memcpy(at, piece.data(), piece.size());
         at += piece.size();

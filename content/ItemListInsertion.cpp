@@ -58,13 +58,12 @@ void CTagDocument::InsertItems(CItemTree& tree, const std::string& nameKey,
 
 namespace {
 
-// One record of a grouped list as the first pass reads it: its group and, in the texts of all
-// records, its title followed by its page.
+// One record of a grouped list as the first pass reads it.
 struct GroupedRecord {
-    std::uint32_t group;  // index into the groups
-    std::size_t textStart;
+    std::uint32_t group;     // index into the groups
+    std::size_t titleStart;  // the title's place among the titles of all records
     std::size_t titleSize;
-    std::size_t pageSize;
+    CItemTree::StoredData page;
 };
 
 // The indices of the records ordered by group, each group's records in document order.
@@ -108,7 +107,8 @@ bool CTagDocument::InsertGroupedItems(CItemTree& tree, const std::string& itemRo
     constexpr std::uint32_t kNoGroup = UINT32_MAX;
     std::uint32_t group = kNoGroup;
     std::vector<GroupedRecord> records(list.m_children.size());
-    std::string texts;
+    std::string titles;  // side by side: the second pass reads them in another order
+    std::string page;
     std::string groupName;
     std::string foldedName;
     // Every record shows the same template, so it is cut into pieces once for all of them.
@@ -130,25 +130,25 @@ bool CTagDocument::InsertGroupedItems(CItemTree& tree, const std::string& itemRo
         }
         GroupedRecord& record = records[i];
         record.group = group;
-        record.textStart = texts.size();
+        record.titleStart = titles.size();
         if (const CTagNode* title = node.FindChild(itemName))
-            texts += title->m_strText;
-        record.titleSize = texts.size() - record.textStart;
-        expander.Append(node, texts);
-        record.pageSize = texts.size() - record.textStart - record.titleSize;
-        if (i == 0)  // the rest are about the same size
-            texts.reserve(texts.size() * records.size() * 5 / 4);
+            titles += title->m_strText;
+        record.titleSize = titles.size() - record.titleStart;
+        // The pages go into the tree's memory in document order, where the whole list of them
+        // is written once; the items take them over without a copy.
+        expander.Expand(node, page);
+        record.page = tree.StoreData(page);
     }
 
     // Second pass: the items, group by group. The tree comes out as if they were made record
-    // by record, but the items, their names and their pages lie in memory in the order that
-    // every later walk over the tree visits them.
+    // by record, but the items and their names lie in memory in the order that every later
+    // walk over the tree visits them.
     for (const std::uint32_t i : OrderByGroup(records, groups.size())) {
         const GroupedRecord& record = records[i];
-        const char* const title = texts.data() + record.textStart;
-        const HTREEITEM item = tree.InsertItem(std::string_view(title, record.titleSize), m_nImage,
-                                               m_nSelectedImage, groups[record.group]);
-        tree.SetItemData(item, std::string_view(title + record.titleSize, record.pageSize));
+        const HTREEITEM item =
+            tree.InsertItem(std::string_view(titles).substr(record.titleStart, record.titleSize),
+                            m_nImage, m_nSelectedImage, groups[record.group]);
+        tree.SetItemData(item, record.page);
     }
     return true;
 }

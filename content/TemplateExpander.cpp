@@ -48,10 +48,6 @@ TemplateExpander::TemplateExpander(std::string_view templateText) : m_template(t
 
 bool TemplateExpander::Expand(const CTagNode& node, std::string& out) {
     out.clear();
-    return Append(node, out);
-}
-
-bool TemplateExpander::Append(const CTagNode& node, std::string& out) {
     if (m_template.empty())
         return false;
     if (!m_planned || !SameNames(node))
@@ -64,9 +60,7 @@ bool TemplateExpander::Append(const CTagNode& node, std::string& out) {
         }
     }
     if (!direct) {
-        std::string expanded;
-        ExpandSequentially(node, expanded);
-        out += expanded;
+        ExpandSequentially(node, out);
         return true;
     }
     size_t size = 0;
@@ -77,9 +71,8 @@ bool TemplateExpander::Append(const CTagNode& node, std::string& out) {
     }
     // Sized once and filled by plain copies: appending piece by piece costs more than the
     // copying itself for the dozen short pieces of a typical template.
-    const size_t start = out.size();
-    out.resize(start + size);
-    char* at = out.data() + start;
+    out.resize(size);
+    char* at = out.data();
     const auto copy = [&at](std::string_view piece) {
         std::memcpy(at, piece.data(), piece.size());
         at += piece.size();

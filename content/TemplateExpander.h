@@ -21,8 +21,6 @@ public:
 
     // out = the template expanded with node's children. False (out empty) without a template.
     bool Expand(const CTagNode& node, std::string& out);
-    // The same, added at the end of out. False (out unchanged) without a template.
-    bool Append(const CTagNode& node, std::string& out);
 
 private:
     struct Piece {

@@ -258,9 +258,19 @@ std::string CItemTree::GetItemDataText(HTREEITEM item) const {
 }
 
 void CItemTree::SetItemData(HTREEITEM item, TreeItemData data) {
+    SetItemData(item, StoreData(data));
+}
+
+CItemTree::StoredData CItemTree::StoreData(TreeItemData data) {
+    StoredData stored;
+    stored.m_data = m_storage.StoreData(data);
+    return stored;
+}
+
+void CItemTree::SetItemData(HTREEITEM item, StoredData data) {
     if (!item || item == TVI_ROOT)
         return;
-    item->data = m_storage.StoreData(data);
+    item->data = data.m_data;
     item->hasData = true;
     InvalidateKeyIndex();
 }

@@ -135,6 +135,15 @@ public:
     std::string GetItemDataText(HTREEITEM item) const;
     // Gives the item a copy of the data.
     void SetItemData(HTREEITEM item, TreeItemData data);
+    // Data copied into the tree's memory before its item is made, so that a list can lay
+    // out its pages in one order and make its items in another. It lives until the tree is
+    // emptied as a whole; SetItemData gives it to an item of this tree without a copy.
+    class StoredData {
+        friend class CItemTree;
+        TreeItemData m_data;
+    };
+    StoredData StoreData(TreeItemData data);
+    void SetItemData(HTREEITEM item, StoredData data);
     void ClearItemData(HTREEITEM item);
 
     // --- Enumeration --------------------------------------------------------------------

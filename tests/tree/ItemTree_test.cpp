@@ -497,6 +497,7 @@ TEST(ItemTreeTest, NamesAndDataStayWholeThroughInsertsRenamesDeletesAndRebuilds)
         HTREEITEM big = tree.InsertItem(huge, 1, 1);
         tree.SetItemData(big, huge);
         HTREEITEM folder = tree.InsertItem("Folder", 1, 1);
+        const CItemTree::StoredData stored = tree.StoreData(dataOf(7));  // given out later
         fill(folder, 0, 3000);
         // Every other item goes; their places take the next ones.
         std::vector<HTREEITEM> doomed;
@@ -510,6 +511,8 @@ TEST(ItemTreeTest, NamesAndDataStayWholeThroughInsertsRenamesDeletesAndRebuilds)
         for (int i = 3000; i < 4500; ++i)
             kept.push_back(i);
         expectItems(folder, kept);
+        tree.SetItemData(folder, stored);
+        EXPECT_EQ(tree.GetItemData(folder), dataOf(7));
         EXPECT_EQ(tree.GetItemText(big), huge);
         EXPECT_EQ(tree.GetItemData(big), huge);
         // Renamed and given new data from the tree's own texts.

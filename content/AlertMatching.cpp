@@ -116,7 +116,7 @@ ReadItemIndex CMonitorCore::FindReadItems(const CItemTree& oldTree) {
     ReadItemIndex read;
     oldTree.ForEachItemWithPath(oldTree.GetRootItem(), [&](HTREEITEM item, std::string_view path) {
         if (oldTree.GetItemImage(item) == StatusRead)
-            read.Add(path, oldTree.GetItemData(item).value_or(TreeItemData()));
+            read.AddReadItem(path, oldTree.GetItemData(item).value_or(TreeItemData()));
     });
     return read;
 }
@@ -124,13 +124,16 @@ ReadItemIndex CMonitorCore::FindReadItems(const CItemTree& oldTree) {
 void CMonitorCore::RestoreReadState(ReadItemIndex oldRead) {
     if (oldRead.Empty())
         return;
-    std::vector<HTREEITEM> read;
+    std::vector<HTREEITEM> items;
     m_tree.ForEachItemWithPath(m_tree.GetRootItem(), [&](HTREEITEM item, std::string_view path) {
-        if (oldRead.Take(path, m_tree.GetItemData(item).value_or(TreeItemData())))
-            read.push_back(item);
+        oldRead.AddNewItem(path, m_tree.GetItemData(item).value_or(TreeItemData()));
+        items.push_back(item);
     });
-    for (HTREEITEM item : read)
-        m_tree.SetItemStatus(item, StatusRead, StatusRead, false, 0);
+    const std::vector<bool> read = oldRead.MatchNewItems();
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (read[i])
+            m_tree.SetItemStatus(items[i], StatusRead, StatusRead, false, 0);
+    }
 }
 
 bool CMonitorCore::CheckAlerts() {

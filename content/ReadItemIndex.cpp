@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "platform/Text.h"
 
@@ -45,7 +46,7 @@ std::uint64_t FoldedHash(std::string_view s) {
 
 }  // namespace
 
-void ReadItemIndex::Add(std::string_view path, std::string_view data) {
+void ReadItemIndex::AddReadItem(std::string_view path, std::string_view data) {
     m_entries.push_back({FoldedHash(path), m_paths.size(), path.size(), data, -1, false});
     m_paths.append(path);
     m_slots.clear();
@@ -72,21 +73,36 @@ void ReadItemIndex::BuildSlots() {
     }
 }
 
-bool ReadItemIndex::Take(std::string_view path, std::string_view data) {
+void ReadItemIndex::AddNewItem(std::string_view path, std::string_view data) {
+    const std::size_t newItem = m_newItems++;
     if (m_entries.empty())
-        return false;
+        return;
     if (m_slots.empty())
         BuildSlots();
-    bool bTaken = false;
     for (int i = m_slots[Slot(FoldedHash(path))] - 1; i >= 0; i = m_entries[i].next) {
-        Entry& entry = m_entries[i];
-        if (entry.bTaken)
-            continue;
-        const std::string_view entryPath = PathOf(entry);
-        if (entryPath != path && !text::EqualsNoCase(entryPath, path))
-            continue;
-        if (entry.data == data || text::EqualsNoCase(entry.data, data))
-            entry.bTaken = bTaken = true;
+        const std::string_view entryPath = PathOf(m_entries[i]);
+        if (entryPath == path || text::EqualsNoCase(entryPath, path))
+            m_candidates.push_back({newItem, i, data, false});
     }
-    return bTaken;
+}
+
+std::vector<bool> ReadItemIndex::MatchNewItems() {
+    std::vector<Candidate*> byPlace(m_candidates.size());
+    for (std::size_t i = 0; i < m_candidates.size(); ++i)
+        byPlace[i] = &m_candidates[i];
+    std::sort(byPlace.begin(), byPlace.end(), [](const Candidate* a, const Candidate* b) {
+        return std::less<const char*>()(a->data.data(), b->data.data());
+    });
+    for (Candidate* candidate : byPlace) {
+        const std::string_view old = m_entries[candidate->entry].data;
+        candidate->bSameData = old == candidate->data || text::EqualsNoCase(old, candidate->data);
+    }
+    // The marks themselves follow the order of the new items.
+    std::vector<bool> read(m_newItems, false);
+    for (const Candidate& candidate : m_candidates) {
+        Entry& entry = m_entries[candidate.entry];
+        if (candidate.bSameData && !entry.bTaken)
+            entry.bTaken = read[candidate.newItem] = true;
+    }
+    return read;
 }

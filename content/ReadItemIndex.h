@@ -5,21 +5,34 @@
 #include <string_view>
 #include <vector>
 
-// The read items of the tree before a rebuild, to recognise them when the rebuild brings them
-// back: an item is the same when its path and its data are equal, ignoring letter case. Paths
-// are hashed with letter case folded on the fly, so that no path and no page of data is ever
-// lower-cased as a whole; data is compared only where a path matches, exactly first. The index
-// copies the paths but only refers to the data, which must outlive it.
+// The read items of the tree before a rebuild, to recognise them among the items the rebuild
+// brings: an item is the same when its path and its data are equal, ignoring letter case.
+// Paths are hashed with letter case folded on the fly, so that no path and no page of data is
+// ever lower-cased as a whole; data is compared only where a path matches, exactly first. The
+// index copies the paths but only refers to the data, which must outlive it.
 class ReadItemIndex {
 public:
-    void Add(std::string_view path, std::string_view data);
+    // The read items of the old tree, in any order.
+    void AddReadItem(std::string_view path, std::string_view data);
     bool Empty() const { return m_entries.empty(); }
 
-    // True when a read item not taken before has this path and data; takes every such item,
-    // so that only the first item of the new tree with that key is marked.
-    bool Take(std::string_view path, std::string_view data);
+    // The items of the new tree, one by one in pre-order.
+    void AddNewItem(std::string_view path, std::string_view data);
+    // For every new item, in order: whether it was read. Each old read item marks the first
+    // new item with its key, and an old item that marked one marks no other. The pages are
+    // compared in the order they lie in memory, which for a list that has not changed reads
+    // both trees' pages straight through instead of jumping between them.
+    std::vector<bool> MatchNewItems();
 
 private:
+    // A new item and an old read item with the same path, whose data remain to be compared.
+    struct Candidate {
+        std::size_t newItem;
+        int entry;
+        std::string_view data;  // the new item's
+        bool bSameData;
+    };
+
     struct Entry {
         std::uint64_t hash;
         std::size_t pathStart;  // the path's place in m_paths
@@ -40,4 +53,6 @@ private:
     std::vector<Entry> m_entries;
     std::string m_paths;       // every path, one after the other
     std::vector<int> m_slots;  // open addressing: 1 + the first entry with a hash, or 0
+    std::size_t m_newItems = 0;
+    std::vector<Candidate> m_candidates;  // in the order of the new items
 };

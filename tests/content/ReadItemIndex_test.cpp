@@ -2,25 +2,50 @@
 
 #include <clocale>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-TEST(ReadItemIndexTest, FindsPathAndDataIgnoringLetterCaseOnce) {
+TEST(ReadItemIndexTest, MarksTheFirstNewItemWithAnOldKeyIgnoringLetterCase) {
     ReadItemIndex index;
-    EXPECT_FALSE(index.Take("A", ""));
-    index.Add("Folder|Item", "<p>Page</p>");
-    index.Add("Folder|Item", "<P>PAGE</P>");  // the same key twice: both go with one item
-    index.Add("Folder|Other", "");
-    EXPECT_FALSE(index.Take("Folder|Item", "<p>Changed</p>"));
-    EXPECT_TRUE(index.Take("FOLDER|item", "<p>page</p>"));
-    EXPECT_FALSE(index.Take("Folder|Item", "<p>Page</p>"));
-    EXPECT_TRUE(index.Take("Folder|Other", ""));
-    EXPECT_FALSE(index.Take("Folder", ""));
+    index.AddReadItem("Folder|Item", "<p>Page</p>");
+    index.AddReadItem("Folder|Item", "<P>PAGE</P>");  // the same key twice: one new item takes both
+    index.AddReadItem("Folder|Other", "");
     // Long paths fold eight bytes at a time: capitals on every position of a word and a tail.
-    index.Add("ADVISORIES|AZ-@[`{|ZZZZZZZ-0001", "x");
-    EXPECT_TRUE(index.Take("advisories|az-@[`{|zzzzzzz-0001", "X"));
+    index.AddReadItem("ADVISORIES|AZ-@[`{|ZZZZZZZ-0001", "x");
+    const std::pair<const char*, const char*> newItems[] = {
+        {"Folder|Item", "<p>Changed</p>"},         // same path, other data
+        {"FOLDER|item", "<p>page</p>"},            // read
+        {"Folder|Item", "<p>Page</p>"},            // its old item marked one before
+        {"Folder|Other", ""},                      // read, without data
+        {"Folder", ""},                            // never read
+        {"advisories|az-@[`{|zzzzzzz-0001", "X"},  // read
+    };
+    for (const auto& [path, data] : newItems)
+        index.AddNewItem(path, data);
+    EXPECT_EQ(index.MatchNewItems(), (std::vector<bool>{false, true, false, true, false, true}));
+}
+
+// Pages are compared in memory order, but the mark still goes to the first new item.
+TEST(ReadItemIndexTest, TheFirstNewItemIsReadWhereverItsPageLies) {
+    const std::string pages = "pagepage";
+    const std::string_view early(pages.data(), 4), late(pages.data() + 4, 4);
+    ReadItemIndex index;
+    index.AddReadItem("F|I", "PAGE");
+    index.AddNewItem("F|I", late);
+    index.AddNewItem("F|I", early);
+    EXPECT_EQ(index.MatchNewItems(), (std::vector<bool>{true, false}));
+}
+
+TEST(ReadItemIndexTest, WithoutReadItemsNoNewItemIsRead) {
+    ReadItemIndex index;
+    index.AddNewItem("A", "");
+    index.AddNewItem("B", "b");
+    EXPECT_EQ(index.MatchNewItems(), (std::vector<bool>{false, false}));
 }
 
 TEST(ReadItemIndexTest, FoldsLettersBeyondAscii) {
@@ -28,14 +53,15 @@ TEST(ReadItemIndexTest, FoldsLettersBeyondAscii) {
     if (!std::setlocale(LC_ALL, "C.UTF-8"))
         GTEST_SKIP() << "no UTF-8 locale";
     ReadItemIndex index;
-    index.Add(
+    index.AddReadItem(
         "\xC3\x9C"
         "bersicht|\xC3\x84rger",
         "d");  // Übersicht|Ärger
-    EXPECT_TRUE(
-        index.Take("\xC3\xBC"
-                   "BERSICHT|\xC3\xA4rger",
-                   "D"));  // übERSICHT|ärger
+    index.AddNewItem(
+        "\xC3\xBC"
+        "BERSICHT|\xC3\xA4rger",
+        "D");  // übERSICHT|ärger
+    EXPECT_EQ(index.MatchNewItems(), std::vector<bool>{true});
     std::setlocale(LC_ALL, previous.c_str());
 }
 

@@ -16,6 +16,14 @@ class NodeText {
 public:
     NodeText() = default;
     NodeText(std::string_view text, NodeStorage* storage) : m_pStorage(storage) { Assign(text); }
+    // Bytes that already lie in the storage, taken as they are.
+    struct Placed {
+        std::string_view bytes;
+    };
+    NodeText(Placed placed, NodeStorage& storage)
+        : m_data(placed.bytes.empty() ? "" : placed.bytes.data()),
+          m_size(placed.bytes.size()),
+          m_pStorage(&storage) {}
     ~NodeText() { Free(); }
     NodeText(const NodeText&) = delete;
     NodeText& operator=(const NodeText& other) { return *this = std::string_view(other); }

@@ -1,25 +1,23 @@
 #include "content/TagDocument.h"
 
-#include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
 // The first c at or after p, or end. Names and the gaps between tags are short, so the first
-// bytes are searched eight at a time in a register before memchr pays for its call.
+// bytes are compared sixteen at a time in a register before memchr pays for its call.
 inline const char* Find(const char* p, const char* end, char c) {
-#if defined(__GNUC__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    constexpr uint64_t kOnes = 0x0101010101010101ULL;
-    constexpr uint64_t kHighBits = 0x8080808080808080ULL;
-    const uint64_t pattern = kOnes * static_cast<unsigned char>(c);
-    for (int round = 0; round < 4 && end - p >= 8; ++round, p += 8) {
-        uint64_t word;
-        std::memcpy(&word, p, sizeof word);
-        word ^= pattern;  // bytes equal to c become zero
-        // The lowest marked byte is the first zero byte; marks above it may be false.
-        const uint64_t zeros = (word - kOnes) & ~word & kHighBits;
-        if (zeros != 0)
-            return p + (__builtin_ctzll(zeros) >> 3);
+#if defined(__SSE2__)
+    const __m128i pattern = _mm_set1_epi8(c);
+    for (int round = 0; round < 4 && end - p >= 16; ++round, p += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const int hits = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, pattern));
+        if (hits != 0)
+            return p + __builtin_ctz(static_cast<unsigned>(hits));
     }
 #endif
     const void* hit = std::memchr(p, c, static_cast<size_t>(end - p));

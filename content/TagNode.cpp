@@ -1,10 +1,24 @@
 #include "content/TagNode.h"
 
+#include <cstring>
 #include <new>
 #include <utility>
 
 #include "content/TemplateExpander.h"
 #include "platform/Text.h"
+
+CTagNode::Ptr CTagNode::New(NodeStorage& storage, std::string_view name, std::string_view text,
+                            CTagNode* parent) {
+    // The node and its texts in one piece of the storage, the texts right behind the node.
+    void* memory =
+        storage.Allocate(sizeof(CTagNode) + name.size() + text.size(), alignof(CTagNode));
+    char* const bytes = static_cast<char*>(memory) + sizeof(CTagNode);
+    std::memcpy(bytes, name.data(), name.size());
+    std::memcpy(bytes + name.size(), text.data(), text.size());
+    return Ptr(new (memory)
+                   CTagNode(NodeText::Placed{{bytes, name.size()}},
+                            NodeText::Placed{{bytes + name.size(), text.size()}}, parent, storage));
+}
 
 void CTagNode::Deleter::operator()(CTagNode* node) const {
     if (node->m_children.m_pStorage)

@@ -72,10 +72,7 @@ public:
     // parser allocates thousands of nodes this way for the price of a few allocations. Its
     // texts and its child array live in the storage too.
     static Ptr New(NodeStorage& storage, std::string_view name, std::string_view text,
-                   CTagNode* parent) {
-        void* memory = storage.Allocate(sizeof(CTagNode), alignof(CTagNode));
-        return Ptr(new (memory) CTagNode(name, text, parent, &storage));
-    }
+                   CTagNode* parent);
 
     CTagNode() : CTagNode({}, {}, nullptr, nullptr) {}
     CTagNode(std::string_view name, std::string_view text, CTagNode* parent)
@@ -110,5 +107,12 @@ private:
           m_strText(text, storage),
           m_strTemplate({}, storage),
           m_children(storage),
+          m_pParent(parent) {}
+    // Takes name and text where they already lie in the storage.
+    CTagNode(NodeText::Placed name, NodeText::Placed text, CTagNode* parent, NodeStorage& storage)
+        : m_strName(name, storage),
+          m_strText(text, storage),
+          m_strTemplate(NodeText::Placed{}, storage),
+          m_children(&storage),
           m_pParent(parent) {}
 };

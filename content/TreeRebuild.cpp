@@ -2,6 +2,7 @@
 // filled from an address, an item list or a grouped record list; then the version notice, the
 // user's "Saved" folder and the alert steps.
 
+#include <future>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -150,9 +151,14 @@ bool CMonitorCore::RefreshTree(bool bSound) {
         }
         PutSavedFolderBack(savedLines, bSavedFound);
         if (error.empty()) {
+            // The old read items are gathered on another thread meanwhile: that work only
+            // reads the old items, and the keyword steps only change the new ones.
+            std::future<ReadItemIndex> oldRead =
+                std::async(std::launch::async | std::launch::deferred,
+                           [this] { return FindReadItems(m_previousTree); });
             RemoveExcludedItems();
             MarkAlertItems();
-            RestoreReadState(FindReadItems(m_previousTree));
+            RestoreReadState(oldRead.get());
         }
     }
     if (!error.empty()) {

@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <future>
 
 #include "platform/Text.h"
 
 namespace {
 
 constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ULL;
+// Below this many pages a second thread would cost more than it saves.
+constexpr std::size_t kPagesForTwoThreads = 2048;
 
 // A hash of the bytes eight at a time; `fold` makes capital ASCII letters small. False when
 // folding meets a byte outside ASCII.
@@ -93,10 +96,19 @@ std::vector<bool> ReadItemIndex::MatchNewItems() {
     std::sort(byPlace.begin(), byPlace.end(), [](const Candidate* a, const Candidate* b) {
         return std::less<const char*>()(a->data.data(), b->data.data());
     });
-    for (Candidate* candidate : byPlace) {
-        const std::string_view old = m_entries[candidate->entry].data;
-        candidate->bSameData = old == candidate->data || text::EqualsNoCase(old, candidate->data);
-    }
+    const auto compare = [this, &byPlace](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) {
+            Candidate& candidate = *byPlace[i];
+            const std::string_view old = m_entries[candidate.entry].data;
+            candidate.bSameData = old == candidate.data || text::EqualsNoCase(old, candidate.data);
+        }
+    };
+    // Many pages are compared in two halves at once, each half on a core of its own.
+    const std::size_t half = byPlace.size() < kPagesForTwoThreads ? 0 : byPlace.size() / 2;
+    std::future<void> secondHalf =
+        std::async(std::launch::async | std::launch::deferred, compare, half, byPlace.size());
+    compare(0, half);
+    secondHalf.get();
     // The marks themselves follow the order of the new items.
     std::vector<bool> read(m_newItems, false);
     for (const Candidate& candidate : m_candidates) {

@@ -41,6 +41,26 @@ TEST(ReadItemIndexTest, TheFirstNewItemIsReadWhereverItsPageLies) {
     EXPECT_EQ(index.MatchNewItems(), (std::vector<bool>{true, false}));
 }
 
+// Thousands of pages are compared on two threads; every answer must still be the right one.
+TEST(ReadItemIndexTest, ThousandsOfItemsAreMatchedOneByOne) {
+    const int count = 6000;
+    std::vector<std::string> oldPages, newPages;
+    for (int i = 0; i < count; ++i) {
+        oldPages.push_back("<p>advisory " + std::to_string(i) + "</p>");
+        newPages.push_back(i % 7 == 3 ? "<p>changed</p>"
+                                      : "<P>ADVISORY " + std::to_string(i) + "</P>");
+    }
+    ReadItemIndex index;
+    for (int i = 0; i < count; i += 2)
+        index.AddReadItem("F|" + std::to_string(i), oldPages[i]);
+    std::vector<bool> expected;
+    for (int i = 0; i < count; ++i) {
+        index.AddNewItem("f|" + std::to_string(i), newPages[i]);
+        expected.push_back(i % 2 == 0 && i % 7 != 3);
+    }
+    EXPECT_EQ(index.MatchNewItems(), expected);
+}
+
 TEST(ReadItemIndexTest, WithoutReadItemsNoNewItemIsRead) {
     ReadItemIndex index;
     index.AddNewItem("A", "");

@@ -151,8 +151,8 @@ bool CMonitorCore::RefreshTree(bool bSound) {
         }
         PutSavedFolderBack(savedLines, bSavedFound);
         if (error.empty()) {
-            // The old read items are gathered on another thread meanwhile: that work only
-            // reads the old items, and the keyword steps only change the new ones.
+            // While the keyword steps change the new tree, another thread gathers the read
+            // items of the old one, which nothing else touches meanwhile.
             std::future<ReadItemIndex> oldRead =
                 std::async(std::launch::async | std::launch::deferred,
                            [this] { return FindReadItems(m_previousTree); });

@@ -58,27 +58,14 @@ void CTagDocument::InsertItems(CItemTree& tree, const std::string& nameKey,
 
 namespace {
 
-// One record of a grouped list as the first pass reads it.
-struct GroupedRecord {
-    std::uint32_t group;     // index into the groups
-    std::size_t titleStart;  // the title's place among the titles of all records
-    std::size_t titleSize;
-    CItemTree::StoredData page;
+// A group folder and, in document order, the records filed into it as the first pass reads
+// them: the titles side by side, and the pages already in the tree's memory.
+struct Group {
+    HTREEITEM item;
+    std::string titles;
+    std::vector<std::size_t> titleEnds;
+    std::vector<CItemTree::StoredData> pages;
 };
-
-// The indices of the records ordered by group, each group's records in document order.
-std::vector<std::uint32_t> OrderByGroup(const std::vector<GroupedRecord>& records,
-                                        std::size_t groupCount) {
-    std::vector<std::uint32_t> next(groupCount + 1, 0);  // where each group's records go
-    for (const GroupedRecord& record : records)
-        ++next[record.group + 1];
-    for (std::size_t group = 1; group < next.size(); ++group)
-        next[group] += next[group - 1];
-    std::vector<std::uint32_t> order(records.size());
-    for (std::size_t i = 0; i < records.size(); ++i)
-        order[next[records[i].group]++] = static_cast<std::uint32_t>(i);
-    return order;
-}
 
 }  // namespace
 
@@ -93,62 +80,61 @@ bool CTagDocument::InsertGroupedItems(CItemTree& tree, const std::string& itemRo
     // The children of `parent` and the groups made here, and the first of them with each
     // name, ignoring case. Looking groups up by name keeps a list of thousands of records
     // linear.
-    std::vector<HTREEITEM> groups;
-    std::unordered_map<std::string, std::uint32_t> groupByName;
+    std::vector<Group> groups;
+    std::unordered_map<std::string, std::size_t> groupByName;
     for (HTREEITEM child = tree.GetChildItem(parent); child;
          child = tree.GetNextSiblingItem(child)) {
         groupByName.emplace(text::ToLower(tree.GetItemText(child)), groups.size());
-        groups.push_back(child);
+        groups.push_back({child, {}, {}, {}});
     }
 
     // First pass, in document order: the group, title and page of every record. A record
     // named other than itemRoot goes to the group of the record before it; groups are made
     // as they are first needed.
-    constexpr std::uint32_t kNoGroup = UINT32_MAX;
-    std::uint32_t group = kNoGroup;
-    std::vector<GroupedRecord> records(list.m_children.size());
-    std::string titles;  // side by side: the second pass reads them in another order
+    constexpr std::size_t kNoGroup = SIZE_MAX;
+    std::size_t group = kNoGroup;
     std::string page;
     std::string groupName;
     std::string foldedName;
     // Every record shows the same template, so it is cut into pieces once for all of them.
     TemplateExpander expander(templateText);
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        const CTagNode& node = *list.m_children[i];
-        node.GetChildText(groupBy, groupName);
-        const bool selectsGroup = text::EqualsNoCase(node.m_strName, itemRoot);
+    for (const auto& node : list.m_children) {
+        node->GetChildText(groupBy, groupName);
+        const bool selectsGroup = text::EqualsNoCase(node->m_strName, itemRoot);
         if (selectsGroup) {
             text::ToLower(groupName, foldedName);
             const auto found = groupByName.find(foldedName);
             group = found == groupByName.end() ? kNoGroup : found->second;
         }
         if (group == kNoGroup) {
-            group = static_cast<std::uint32_t>(groups.size());
-            groups.push_back(tree.InsertItem(groupName, m_nImage, m_nSelectedImage, parent));
-            tree.SetItemData(groups.back(), defaultData);
+            group = groups.size();
+            groups.push_back(
+                {tree.InsertItem(groupName, m_nImage, m_nSelectedImage, parent), {}, {}, {}});
+            tree.SetItemData(groups.back().item, defaultData);
             groupByName.emplace(selectsGroup ? foldedName : text::ToLower(groupName), group);
         }
-        GroupedRecord& record = records[i];
-        record.group = group;
-        record.titleStart = titles.size();
-        if (const CTagNode* title = node.FindChild(itemName))
-            titles += title->m_strText;
-        record.titleSize = titles.size() - record.titleStart;
+        Group& records = groups[group];
+        if (const CTagNode* title = node->FindChild(itemName))
+            records.titles += title->m_strText;
+        records.titleEnds.push_back(records.titles.size());
         // The pages go into the tree's memory in document order, where the whole list of them
         // is written once; the items take them over without a copy.
-        expander.Expand(node, page);
-        record.page = tree.StoreData(page);
+        expander.Expand(*node, page);
+        records.pages.push_back(tree.StoreData(page));
     }
 
     // Second pass: the items, group by group. The tree comes out as if they were made record
     // by record, but the items and their names lie in memory in the order that every later
     // walk over the tree visits them.
-    for (const std::uint32_t i : OrderByGroup(records, groups.size())) {
-        const GroupedRecord& record = records[i];
-        const HTREEITEM item =
-            tree.InsertItem(std::string_view(titles).substr(record.titleStart, record.titleSize),
-                            m_nImage, m_nSelectedImage, groups[record.group]);
-        tree.SetItemData(item, record.page);
+    for (const Group& records : groups) {
+        std::size_t titleStart = 0;
+        for (std::size_t i = 0; i < records.pages.size(); ++i) {
+            const std::string_view title(records.titles.data() + titleStart,
+                                         records.titleEnds[i] - titleStart);
+            const HTREEITEM item = tree.InsertItem(title, m_nImage, m_nSelectedImage, records.item);
+            tree.SetItemData(item, records.pages[i]);
+            titleStart = records.titleEnds[i];
+        }
     }
     return true;
 }

@@ -94,12 +94,12 @@ bool CTagDocument::InsertGroupedItems(CItemTree& tree, const std::string& itemRo
     constexpr std::size_t kNoGroup = SIZE_MAX;
     std::size_t group = kNoGroup;
     std::string page;
-    std::string groupName;
     std::string foldedName;
     // Every record shows the same template, so it is cut into pieces once for all of them.
     TemplateExpander expander(templateText);
     for (const auto& node : list.m_children) {
-        node->GetChildText(groupBy, groupName);
+        const CTagNode* const field = node->FindChild(groupBy);
+        const std::string_view groupName = field ? field->m_strText : std::string_view();
         const bool selectsGroup = text::EqualsNoCase(node->m_strName, itemRoot);
         if (selectsGroup) {
             text::ToLower(groupName, foldedName);

@@ -64,16 +64,12 @@ void CItemTree::SetItemStatus(HTREEITEM item, int image, int selectedImage, bool
 HTREEITEM CItemTree::FindItemWithStatus(int status, HTREEITEM parent) const {
     if (!parent)
         return nullptr;
-    HTREEITEM found = nullptr;
     for (TreeItem* top : Resolve(parent)->children) {
-        top->ForEachInSubtree([&](TreeItem* item) {
-            if (!found && item->image == status)
-                found = item;
-        });
-        if (found)
-            break;
+        if (TreeItem* found =
+                top->FindInSubtree([status](TreeItem* item) { return item->image == status; }))
+            return found;
     }
-    return found;
+    return nullptr;
 }
 
 HTREEITEM CItemTree::CopyItem(HTREEITEM targetParent, HTREEITEM source) {

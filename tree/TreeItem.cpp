@@ -35,12 +35,21 @@ int TreeItem::LargestChildImage(int none, bool selected) const {
     return largest;
 }
 
-void TreeItem::ForEachInSubtree(const std::function<void(TreeItem*)>& visit) {
+TreeItem* TreeItem::FindInSubtree(const std::function<bool(TreeItem*)>& visit) {
     std::vector<TreeItem*> stack{this};
     while (!stack.empty()) {
         TreeItem* item = stack.back();
         stack.pop_back();
         stack.insert(stack.end(), item->children.rbegin(), item->children.rend());
-        visit(item);
+        if (visit(item))
+            return item;
     }
+    return nullptr;
+}
+
+void TreeItem::ForEachInSubtree(const std::function<void(TreeItem*)>& visit) {
+    FindInSubtree([&visit](TreeItem* item) {
+        visit(item);
+        return false;
+    });
 }

@@ -34,8 +34,11 @@ public:
     // positions after it went stale; they are counted again when one of them is asked for, so
     // that deleting many items from a folder of thousands stays linear.
     int Row();
-    // Visits this item and every item below it in pre-order, without recursion. An item's
-    // children are listed before it is visited, so the visit may destroy it.
+    // Visits this item and every item below it in pre-order, without recursion, until a visit
+    // returns true; returns the item of that visit, or null. An item's children are listed
+    // before it is visited, so the visit may destroy it.
+    TreeItem* FindInSubtree(const std::function<bool(TreeItem*)>& visit);
+    // The same, visiting every item.
     void ForEachInSubtree(const std::function<void(TreeItem*)>& visit);
 
     // What the walks over a folder read of every item comes first, within its first 64 bytes.

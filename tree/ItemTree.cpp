@@ -207,6 +207,10 @@ void CItemTree::MoveAllItemsTo(CItemTree& target) {
 
 void CItemTree::AnnounceDeletionOfAll() {
     SelectItem(nullptr);
+    // With every item gone, so is every handle kept to one; only listeners need the walk.
+    m_hDropFolder = m_hContextItem = m_hDragItem = nullptr;
+    if (m_listeners.empty())
+        return;
     for (TreeItem* top : m_root->children)
         AnnounceDeletion(top);
 }

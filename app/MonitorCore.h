@@ -111,6 +111,8 @@ public:
     // --- Alert steps ------------------------------------------------------------------------
     void RemoveExcludedItems();
     void MarkAlertItems();
+    // Both, in one walk over the alert folder.
+    void RemoveExcludedAndMarkAlertItems();
     // The read items of a tree with their paths and data: what a rebuild needs to know of the
     // old tree to keep the read marks. The index refers to the tree's data.
     static ReadItemIndex FindReadItems(const CItemTree& oldTree);
@@ -176,6 +178,10 @@ private:
     // The first top-level item with this name, ignoring case.
     HTREEITEM FindTopLevelItem(const std::string& name) const;
     void FlashTrayIcon();
+    // The keyword steps on the alert folder (AlertMatching.cpp): with bExclude the items named
+    // with an exclusion keyword go, with bAlert unread items named with an alert keyword
+    // become alerts.
+    void ApplyKeywords(bool bExclude, bool bAlert);
 
     Clock m_clock;
     bool m_bRefreshing = false;

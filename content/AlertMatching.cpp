@@ -56,26 +56,38 @@ void ForEachChildrenFirst(const CItemTree& tree, HTREEITEM top, Visit visit) {
     }
 }
 
-// The first keyword that occurs in the lower-cased name; null when none does. There is no
-// word boundary: "nt" occurs in "print spooler". `lowered` is room for the lower-cased name,
-// kept over a whole walk.
-const std::string* FindKeyword(std::string_view name, const std::vector<std::string>& keywords,
-                               std::string& lowered) {
-    text::ToLower(name, lowered);
+// True when some keyword occurs in the lower-cased name. There is no word boundary: "nt"
+// occurs in "print spooler".
+bool ContainsKeyword(const std::string& lowered, const std::vector<std::string>& keywords) {
     for (const std::string& keyword : keywords)
         if (lowered.find(keyword) != std::string::npos)
-            return &keyword;
-    return nullptr;
+            return true;
+    return false;
 }
 
 }  // namespace
 
 void CMonitorCore::RemoveExcludedItems() {
+    ApplyKeywords(true, false);
+}
+
+void CMonitorCore::MarkAlertItems() {
+    ApplyKeywords(false, true);
+}
+
+void CMonitorCore::RemoveExcludedAndMarkAlertItems() {
+    ApplyKeywords(true, true);
+}
+
+void CMonitorCore::ApplyKeywords(bool bExclude, bool bAlert) {
     const HTREEITEM folder = FindTopLevelItem(m_strAlertFolder);
-    if (!folder || m_excludeKeywords.empty())
+    bExclude = bExclude && !m_excludeKeywords.empty();
+    bAlert = bAlert && !m_alertKeywords.empty();
+    if (!folder || (!bExclude && !bAlert))
         return;
     // Excluded siblings met one after another are deleted together: between them the walk
-    // only reads names, so nothing sees the difference, and a folder closes its gaps once.
+    // only reads names and marks other items, so nothing sees the difference, and a folder
+    // closes its gaps once.
     std::vector<HTREEITEM> excluded;
     HTREEITEM parent = nullptr;
     const auto deleteExcluded = [&] {
@@ -86,30 +98,29 @@ void CMonitorCore::RemoveExcludedItems() {
         // The parent's status follows the children it has left.
         m_tree.SetItemStatus(parent, StatusRead, StatusRead, false, 0);
     };
-    std::string lowered;
+    std::string lowered;  // the name of the item at hand, lower-cased
     ForEachChildrenFirst(m_tree, folder, [&](HTREEITEM item) {
-        if (!FindKeyword(m_tree.GetItemText(item), m_excludeKeywords, lowered))
-            return;
-        if (m_tree.GetParentItem(item) != parent) {
+        // The excluded children of an item go before the item itself is looked at, so that
+        // it is judged with the status its remaining children give it.
+        if (item == parent)
             deleteExcluded();
-            parent = m_tree.GetParentItem(item);
+        // A read item never becomes an alert.
+        const bool bAlertCandidate = bAlert && m_tree.GetItemImage(item) > StatusRead;
+        if (!bExclude && !bAlertCandidate)
+            return;
+        text::ToLower(m_tree.GetItemText(item), lowered);
+        if (bExclude && ContainsKeyword(lowered, m_excludeKeywords)) {
+            if (m_tree.GetParentItem(item) != parent) {
+                deleteExcluded();
+                parent = m_tree.GetParentItem(item);
+            }
+            excluded.push_back(item);
+        } else if (bAlertCandidate && ContainsKeyword(lowered, m_alertKeywords)) {
+            // An alert item turns its unread children too.
+            m_tree.SetItemStatus(item, StatusAlert, StatusAlert, true, StatusUnread);
         }
-        excluded.push_back(item);
     });
     deleteExcluded();
-}
-
-void CMonitorCore::MarkAlertItems() {
-    const HTREEITEM folder = FindTopLevelItem(m_strAlertFolder);
-    if (!folder || m_alertKeywords.empty())
-        return;
-    std::string lowered;
-    ForEachChildrenFirst(m_tree, folder, [this, &lowered](HTREEITEM item) {
-        // A read item never becomes an alert; an alert item turns its unread children too.
-        if (m_tree.GetItemImage(item) > StatusRead &&
-            FindKeyword(m_tree.GetItemText(item), m_alertKeywords, lowered))
-            m_tree.SetItemStatus(item, StatusAlert, StatusAlert, true, StatusUnread);
-    });
 }
 
 ReadItemIndex CMonitorCore::FindReadItems(const CItemTree& oldTree) {

@@ -1,3 +1,4 @@
+#include <random>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,42 @@ TEST_F(AlertMatchingTest, ExclusionComesFirstAndRemovesEachMatchOnce) {
     EXPECT_EQ(TreeLines(), (Lines{"Linux news=1", "Advisories=2", "Advisories|Linux=2",
                                   "Advisories|Linux|Linux kernel=2", "Advisories|Windows=2",
                                   "Advisories|Windows|smb=2", "Advisories|BSD=0", "Saved=0"}));
+}
+
+// The rebuild takes both keyword steps in one walk; on any tree that must come to what the
+// two steps one after the other come to.
+TEST_F(AlertMatchingTest, BothStepsInOneWalkEndAsOneAfterTheOther) {
+    m_monitor->m_strAlertFolder = "Advisories";
+    m_monitor->m_alertKeywords = {"ssh", "kernel"};
+    m_monitor->m_excludeKeywords = {"beta"};
+    const char* const names[] = {"Linux kernel", "beta",           "SSH daemon",    "Beta ssh",
+                                 "mail",         "Web beta tools", "print spooler", "Kernel beta"};
+    CItemTree& tree = m_monitor->m_tree;
+    std::mt19937 random(1212);
+    for (int round = 0; round < 300; ++round) {
+        tree.DeleteAllItems();
+        // Folders three levels deep, some of them empty, every item unread as after a build.
+        std::vector<HTREEITEM> folders{tree.InsertItem("Advisories", StatusUnread, StatusUnread)};
+        const int count = std::uniform_int_distribution<int>(1, 25)(random);
+        for (int i = 0; i < count; ++i) {
+            const HTREEITEM parent =
+                folders[std::uniform_int_distribution<size_t>(0, folders.size() - 1)(random)];
+            const char* name = names[std::uniform_int_distribution<size_t>(0, 7)(random)];
+            const HTREEITEM item = tree.InsertItem(name, StatusUnread, StatusUnread, parent);
+            if (random() % 3 == 0 && tree.GetParentItem(parent) == nullptr)
+                folders.push_back(item);
+        }
+        std::vector<std::string> before, together, oneAfterTheOther;
+        tree.WriteItemLines(before, TVI_ROOT);
+        m_monitor->RemoveExcludedAndMarkAlertItems();
+        tree.WriteItemLines(together, TVI_ROOT);
+        tree.DeleteAllItems();
+        tree.ReadItemLines(before);
+        m_monitor->RemoveExcludedItems();
+        m_monitor->MarkAlertItems();
+        tree.WriteItemLines(oneAfterTheOther, TVI_ROOT);
+        ASSERT_EQ(together, oneAfterTheOther) << ::testing::PrintToString(before);
+    }
 }
 
 TEST_F(AlertMatchingTest, EmptyKeywordMatchesEveryName) {

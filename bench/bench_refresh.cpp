@@ -5,7 +5,9 @@
 // user's own). For scale, pugixml parses the same item list text.
 //
 // Goals: 20,000 records in under 300 ms, and at most 4 times pugixml's parse of that list;
-// 40,000 records at most 2.3 times as long as 20,000.
+// 40,000 records at most 2.3 times as long as 20,000. The last two benchmarks give both ratios
+// from runs taken in turns, which a busy machine disturbs far less than ratios of separate runs.
+#include <chrono>
 #include <stdexcept>
 #include <string>
 
@@ -152,6 +154,50 @@ void BM_PugixmlParse(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PugixmlParse)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// How long `work` takes, in seconds.
+template <typename Work>
+double Seconds(Work work) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The benchmarks above in turns, iteration by iteration, so that both sides of a goal meet
+// the same load on a shared machine. "refresh_per_parse" is the refresh of 20,000 records
+// over pugixml's parse of their list, each parse timed the second time it runs, with the list
+// as warm in the caches as in BM_PugixmlParse.
+void BM_RefreshPerParse(benchmark::State& state) {
+    RefreshFixture fixture(static_cast<int>(state.range(0)));
+    const auto parse = [&fixture] {
+        pugi::xml_document doc;
+        benchmark::DoNotOptimize(
+            doc.load_buffer(fixture.ItemList().data(), fixture.ItemList().size()));
+    };
+    double refreshSeconds = 0;
+    double parseSeconds = 0;
+    for (auto _ : state) {
+        refreshSeconds += Seconds([&fixture] { fixture.Refresh(); });
+        parse();
+        parseSeconds += Seconds(parse);
+    }
+    state.counters["refresh_per_parse"] = refreshSeconds / parseSeconds;
+}
+BENCHMARK(BM_RefreshPerParse)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// "double_per_single": a refresh of 40,000 records over one of 20,000.
+void BM_DoubleRefreshPerRefresh(benchmark::State& state) {
+    RefreshFixture single(20000);
+    RefreshFixture twice(40000);
+    double singleSeconds = 0;
+    double twiceSeconds = 0;
+    for (auto _ : state) {
+        singleSeconds += Seconds([&single] { single.Refresh(); });
+        twiceSeconds += Seconds([&twice] { twice.Refresh(); });
+    }
+    state.counters["double_per_single"] = twiceSeconds / singleSeconds;
+}
+BENCHMARK(BM_DoubleRefreshPerRefresh)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -156,8 +156,7 @@ bool CMonitorCore::RefreshTree(bool bSound) {
             std::future<ReadItemIndex> oldRead =
                 std::async(std::launch::async | std::launch::deferred,
                            [this] { return FindReadItems(m_previousTree); });
-            RemoveExcludedItems();
-            MarkAlertItems();
+            RemoveExcludedAndMarkAlertItems();
             RestoreReadState(oldRead.get());
         }
     }

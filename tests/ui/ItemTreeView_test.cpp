@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include "UiTest.h"
 #include "platform/ApplicationName.h"
 #include "support/TempHome.h"
 #include "tree/TreeEditRules.h"
@@ -191,14 +192,21 @@ TEST_F(ItemTreeViewTest, ModelFollowsSingleChangesRowByRowAndABulkChangeWithOneR
 TEST_F(ItemTreeViewTest, ShowsEachStatusWithItsImageFromTheStrip) {
     const QImage strip(QStringLiteral(":/images/tree_status.png"));
     ItemTreeModel* model = m_view->Model();
+    // How half-transparent pixels round on their way through the pixmap conversions depends on
+    // the processor, so the images are compared within a small tolerance.
     for (int status = 0; status < 4; ++status) {
         m_tree.SetItemImage(m_other, status, status);
         const QIcon icon =
             model->data(model->IndexFromItem(m_other), Qt::DecorationRole).value<QIcon>();
-        const QImage shown =
-            icon.pixmap(QSize(15, 15)).toImage().convertToFormat(QImage::Format_ARGB32);
-        EXPECT_EQ(shown, strip.copy(status * 15, 0, 15, 15).convertToFormat(QImage::Format_ARGB32))
-            << "status " << status;
+        const QImage shown = icon.pixmap(QSize(15, 15)).toImage();
+        const QImage expected = strip.copy(status * 15, 0, 15, 15);
+        EXPECT_TRUE(PixelsAlike(shown, expected)) << "status " << status;
+        for (int image = 0; image < 4; ++image) {
+            const QImage other = strip.copy(image * 15, 0, 15, 15);
+            if (!PixelsAlike(other, expected)) {
+                EXPECT_FALSE(PixelsAlike(shown, other)) << "status " << status << " as " << image;
+            }
+        }
     }
     m_tree.SetItemImage(m_other, 7, 7);
     EXPECT_TRUE(

@@ -1,5 +1,7 @@
 #include "UiTest.h"
 
+#include <cstdlib>
+
 #include <QImage>
 
 #include "ui/TrackingOverlay.h"
@@ -52,6 +54,31 @@ bool UiTest::WaitFor(const std::function<bool()>& done) {
     }
     if (opaque == 0) {
         return ::testing::AssertionFailure() << "the bitmap has no opaque pixel";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult PixelsAlike(const QImage& shown, const QImage& expected, int tolerance) {
+    const QImage a = shown.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage b = expected.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (a.size() != b.size()) {
+        return ::testing::AssertionFailure() << "sizes differ";
+    }
+    for (int y = 0; y < b.height(); ++y) {
+        for (int x = 0; x < b.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            const int channels[][2] = {{qAlpha(p), qAlpha(q)},
+                                       {qRed(p), qRed(q)},
+                                       {qGreen(p), qGreen(q)},
+                                       {qBlue(p), qBlue(q)}};
+            for (const auto& c : channels) {
+                if (std::abs(c[0] - c[1]) > tolerance) {
+                    return ::testing::AssertionFailure()
+                           << "pixel (" << x << ", " << y << ") differs";
+                }
+            }
+        }
     }
     return ::testing::AssertionSuccess();
 }

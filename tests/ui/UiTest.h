@@ -42,3 +42,8 @@ inline void PrintTo(const QRect& r, std::ostream* os) {
 
 // Pixels where `bitmap` is fully opaque must be the same in `shown`.
 ::testing::AssertionResult OpaquePixelsMatch(const QImage& shown, const QImage& bitmap);
+
+// The two images have the same size and their premultiplied channels differ by at most
+// `tolerance` anywhere: the same picture, whatever rounding the conversions on the way did.
+::testing::AssertionResult PixelsAlike(const QImage& shown, const QImage& expected,
+                                       int tolerance = 3);

@@ -3,10 +3,6 @@
 #include <algorithm>
 #include <cctype>
 
-#include "app/MonitorCore.h"
-#include "platform/ApplicationName.h"
-#include "platform/StartupShortcut.h"
-
 std::string ValidateRefreshMinutes(std::string_view typed, int& minutes) {
     const auto isSpace = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
     const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
@@ -40,30 +36,4 @@ std::string ValidateRefreshMinutes(std::string_view typed, int& minutes) {
 
 int SettingsValues::GetChangeState() const {
     return m_bExclusionsChanged ? 2 : m_bAlertsChanged ? 1 : 0;
-}
-
-void RunSettingsCommand(CMonitorCore& core, const std::function<void(SettingsValues&)>& runDialog) {
-    SettingsValues values;
-    values.m_pAlertKeywords = &core.m_alertKeywords;
-    values.m_pExcludeKeywords = &core.m_excludeKeywords;
-    values.m_bAlertFlash = core.m_bAlertFlash;
-    values.m_bAlertSound = core.m_bAlertSound;
-    values.m_bRefreshOnStartUp = core.m_bRefreshOnStartUp;
-    values.m_nRefreshMinutes = core.m_nRefreshMinutes;
-    values.m_bStartOnLogon = HasStartupShortcut();
-    runDialog(values);
-
-    const auto warn = [&core](const std::string& text) {
-        core.ShowMessageBox(text, ApplicationName(), MessageIcon::Warning);
-    };
-    if (!SetStartupShortcut(values.m_bStartOnLogon != 0, warn))
-        core.ShowMessageBox("Unable to set startup option", ApplicationName(), MessageIcon::None);
-
-    CMonitorCore::SettingsChoice choice;
-    choice.bRefreshOnStartUp = values.m_bRefreshOnStartUp != 0;
-    choice.bAlertSound = values.m_bAlertSound;
-    choice.nRefreshMinutes = values.m_nRefreshMinutes;
-    choice.bAlertFlash = values.m_bAlertFlash;
-    choice.bExclusionsChanged = values.GetChangeState() == 2;
-    core.ApplySettings(choice);
 }

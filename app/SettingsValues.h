@@ -1,11 +1,8 @@
 #pragma once
 
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-class CMonitorCore;
 
 // What the settings dialog edits: filled from the main window before the dialog opens and
 // read back after it has closed. The keyword arrays belong to the caller; as the dialog closes
@@ -34,11 +31,3 @@ constexpr int kMaxRefreshMinutes = 1000;
 // anything else gives the message to show, "Please enter an integer." or "Please enter an
 // integer between 0 and 1000.", and leaves minutes alone.
 std::string ValidateRefreshMinutes(std::string_view typed, int& minutes);
-
-// The main window's Settings command. Hands the window's values and the autostart entry's
-// presence to runDialog, which shows the dialog modally and returns once the dialog is
-// closed and gone (its lists stored). Then makes the autostart entry follow the choice
-// ("Unable to set startup option" when it cannot) and applies the rest to the window: new
-// values, lower-cased keywords, renewed alert marks and, when the exclusions changed, a
-// rebuild of the tree.
-void RunSettingsCommand(CMonitorCore& core, const std::function<void(SettingsValues&)>& runDialog);

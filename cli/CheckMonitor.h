@@ -3,7 +3,7 @@
 #include <ostream>
 #include <string>
 
-#include "app/MonitorCore.h"
+#include "monitor/MonitorCore.h"
 
 // The headless check: the main window's controller with its screen hooks turned into text.
 // Message boxes go to the error stream as "caption: text", the panes and the tray do nothing,

@@ -3,7 +3,7 @@
 #include <QTimer>
 #include <memory>
 
-#include "app/MonitorCore.h"
+#include "monitor/MonitorCore.h"
 #include "ui/FramelessDialog.h"
 #include "ui/TrayIcon.h"
 

@@ -11,6 +11,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "monitor/SettingsCommand.h"
 #include "platform/ApplicationName.h"
 #include "ui/AlertsPage.h"
 #include "ui/ExclusionsPage.h"

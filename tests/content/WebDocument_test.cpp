@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "FakeInternetSession.h"
+#include "support/FakeInternetSession.h"
 
 namespace {
 

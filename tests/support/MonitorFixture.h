@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/MonitorCore.h"
+#include "monitor/MonitorCore.h"
 #include "support/LoopbackServer.h"
 #include "support/ProfileHome.h"
 

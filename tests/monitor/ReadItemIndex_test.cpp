@@ -1,4 +1,4 @@
-#include "content/ReadItemIndex.h"
+#include "monitor/ReadItemIndex.h"
 
 #include <clocale>
 #include <string>

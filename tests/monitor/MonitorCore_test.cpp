@@ -1,4 +1,4 @@
-#include "app/MonitorCore.h"
+#include "monitor/MonitorCore.h"
 
 #include <filesystem>
 #include <string>

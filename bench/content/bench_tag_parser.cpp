@@ -10,7 +10,7 @@
 #include <malloc.h>
 #endif
 
-#include "bench/AdvisoryFeed.h"
+#include "bench/support/AdvisoryFeed.h"
 #include "content/TagDocument.h"
 
 namespace {

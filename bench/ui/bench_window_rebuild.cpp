@@ -13,7 +13,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "AdvisoryFeed.h"
+#include "bench/support/AdvisoryFeed.h"
+#include "bench/support/QuietMonitor.h"
 #include "support/LoopbackServer.h"
 #include "ui/ItemTreeView.h"
 

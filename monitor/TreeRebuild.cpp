@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/MonitorCore.h"
+#include "monitor/MonitorCore.h"
 #include "platform/ApplicationName.h"
 #include "platform/Text.h"
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/MonitorCore.h"
+#include "monitor/MonitorCore.h"
 #include "platform/Text.h"
 
 namespace {

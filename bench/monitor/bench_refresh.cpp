@@ -14,7 +14,8 @@
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
 
-#include "AdvisoryFeed.h"
+#include "bench/support/AdvisoryFeed.h"
+#include "bench/support/QuietMonitor.h"
 #include "support/LoopbackServer.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/MonitorSettings.h"
-#include "content/ReadItemIndex.h"
+#include "monitor/ReadItemIndex.h"
 #include "content/TagDocument.h"
 #include "tree/ItemTree.h"
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "app/MonitorCore.h"
+#include "monitor/MonitorCore.h"
 #include "platform/AtomicFile.h"
 
 namespace {

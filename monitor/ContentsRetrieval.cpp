@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "app/MonitorCore.h"
+#include "monitor/MonitorCore.h"
 #include "content/WebDocument.h"
 #include "platform/InternetSession.h"
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "app/MonitorCore.h"
+#include "monitor/MonitorCore.h"
 #include "platform/FileVersionInfo.h"
 #include "platform/Text.h"
 

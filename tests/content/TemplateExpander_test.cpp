@@ -1,7 +1,9 @@
 #include "content/TemplateExpander.h"
 
+#include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -57,6 +59,38 @@ TEST(TemplateExpanderTest, MatchesTheChildByChildReading) {
             ASSERT_EQ(out, ExpandOneChildAtATime(templateText, record))
                 << "template " << templateText << ", round " << round;
         }
+    }
+}
+
+// Builds a record from (name, text) pairs.
+std::unique_ptr<CTagNode> Record(const std::vector<std::pair<std::string, std::string>>& fields) {
+    auto record = std::make_unique<CTagNode>();
+    for (const auto& [name, text] : fields)
+        record->m_children.push_back(std::make_unique<CTagNode>(name, text, record.get()));
+    return record;
+}
+
+// A grouped list expands every record through one expander, so a plan made for one record
+// meets records of other shapes: each page must still read as the plain reading has it.
+TEST(TemplateExpanderTest, OneExpanderServesConsecutiveRecordsOfAnyShape) {
+    const std::string templateText = "<%Title%|%Link%|%Cve%>";
+    TemplateExpander expander(templateText);
+    std::string out;
+    expander.Expand(*Record({{"Title", "T1"}, {"Link", "L1"}}), out);
+    EXPECT_EQ(out, "<T1|L1|%Cve%>");
+    expander.Expand(*Record({{"Title", "T2"}, {"Cve", "C2"}}), out);
+    EXPECT_EQ(out, "<T2|%Link%|C2>");
+
+    std::mt19937 random(20261213);
+    const std::vector<std::string> names = {"Title", "Link", "Cve"};
+    for (int round = 0; round < 2000; ++round) {
+        std::vector<std::pair<std::string, std::string>> fields;
+        const size_t count = random() % 4;
+        for (size_t i = 0; i < count; ++i)
+            fields.emplace_back(names[random() % names.size()], std::to_string(round));
+        const auto record = Record(fields);
+        expander.Expand(*record, out);
+        ASSERT_EQ(out, ExpandOneChildAtATime(templateText, *record)) << "round " << round;
     }
 }
 

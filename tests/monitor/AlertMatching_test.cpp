@@ -153,6 +153,24 @@ TEST_F(AlertMatchingTest, EmptyKeywordMatchesEveryName) {
     EXPECT_EQ(TreeLines(), (Lines{"Linux news=1", "Advisories=0", "Saved=0"}));
 }
 
+// A new alert keyword from the settings dialog marks unread items only: what the user has read
+// stays read, and its folder with it.
+TEST_F(AlertMatchingTest, ANewAlertKeywordLeavesReadItemsRead) {
+    ServeRecords({{"Linux", "kernel"}, {"Linux", "glibc"}});
+    ASSERT_TRUE(Refresh());
+    Read("Advisories|Linux|kernel");
+    m_monitor->m_alertKeywords = {"Kernel"};
+    m_monitor->ApplySettings({});
+    EXPECT_EQ(m_monitor->m_tree.GetItemImage(Item("Advisories|Linux|kernel")), StatusRead);
+    EXPECT_EQ(m_monitor->m_tree.GetItemImage(Item("Advisories|Linux")), StatusUnread);
+    EXPECT_FALSE(m_monitor->m_bAlertPending);
+
+    m_monitor->m_alertKeywords = {"glibc"};
+    m_monitor->ApplySettings({});
+    EXPECT_EQ(m_monitor->m_tree.GetItemImage(Item("Advisories|Linux|glibc")), StatusAlert);
+    EXPECT_EQ(m_monitor->m_tree.GetItemImage(Item("Advisories|Linux|kernel")), StatusRead);
+}
+
 TEST_F(AlertMatchingTest, ClearAlertMarksKeepsTheVersionNotice) {
     m_monitor->m_alertKeywords = {"kernel"};
     ServeRecords({{"Linux", "kernel"}});

@@ -26,8 +26,11 @@ TEST(TextTest, FoldsAsciiUnderTheCLocale) {
     EXPECT_EQ(text::ToLower("Windows XP / IIS 5.0"), "windows xp / iis 5.0");
     EXPECT_TRUE(text::EqualsNoCase("Saved", "SAVED"));
     EXPECT_FALSE(text::EqualsNoCase("Saved", "Save"));
+    EXPECT_FALSE(text::EqualsNoCase("Save", "Saved"));
     EXPECT_LT(text::CompareNoCase("apple", "Banana"), 0);
     EXPECT_EQ(text::CompareNoCase("Apple", "aPPLE"), 0);
+    EXPECT_LT(text::CompareNoCase("Save", "saved"), 0);
+    EXPECT_GT(text::CompareNoCase("saved", "Save"), 0);
     // Bytes that are no character here stay as they are.
     EXPECT_EQ(text::ToLower("A\xC4Z"), "a\xC4z");
 }

@@ -43,10 +43,11 @@ KeyHandle NewHandle(KeyPath path) {
     return key;
 }
 
-// The path of subKey below an open key, or nothing when the name is not valid.
+// The path of subKey below an open key, or nothing when the name is not valid or the key would
+// lie deeper than the hive holds keys.
 std::optional<KeyPath> PathBelow(KeyHandle key, const char* subKey) {
     auto below = SplitKeyPath(subKey ? subKey : "");
-    if (!below)
+    if (!below || key->path.size() + below->size() > kMaxKeyDepth)
         return std::nullopt;
     KeyPath path = key->path;
     path.insert(path.end(), below->begin(), below->end());
@@ -95,10 +96,12 @@ long RegEnumValue(KeyHandle key, uint32_t index, char* name, uint32_t* nameSize,
     if (!found || index >= found->Values().size())
         return kNoMoreItems;
     const auto& [valueName, value] = found->Values()[index];
-    if (valueName.size() + 1 > *nameSize)
-        return kMoreData;
-    if (data && value.data.size() > *dataSize) {
-        *dataSize = static_cast<uint32_t>(value.data.size());
+    const bool nameFits = valueName.size() + 1 <= *nameSize;
+    const bool dataFits = !data || value.data.size() <= *dataSize;
+    if (!nameFits || !dataFits) {
+        *nameSize = static_cast<uint32_t>(valueName.size() + 1);
+        if (dataSize)
+            *dataSize = static_cast<uint32_t>(value.data.size());
         return kMoreData;
     }
     std::memcpy(name, valueName.c_str(), valueName.size() + 1);

@@ -31,8 +31,9 @@ long RegCreateKey(KeyHandle key, const char* subKey, KeyHandle* result);
 
 // The value at index, in creation order. *nameSize is the size of name in characters with the
 // terminator and *dataSize the size of data in bytes; on return they hold the lengths stored
-// (name without the terminator). kMoreData when the name or the data does not fit, nothing
-// stored then; kNoMoreItems past the last value. type, data and dataSize may be null.
+// (name without the terminator). kMoreData when the name or the data does not fit: nothing is
+// stored then, and the two sizes hold what the value needs (the name's with the terminator).
+// kNoMoreItems past the last value. type, data and dataSize may be null.
 long RegEnumValue(KeyHandle key, uint32_t index, char* name, uint32_t* nameSize, uint32_t* type,
                   unsigned char* data, uint32_t* dataSize);
 

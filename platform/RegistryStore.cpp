@@ -39,18 +39,17 @@ Stamp StampOf(const struct stat& info) {
     return {true, info.st_dev, info.st_ino, info.st_size, info.st_mtim};
 }
 
-enum class Status { Ok, Unreadable, Broken };
+// Damaged: some lines could not be read; the hive holds the others.
+enum class Status { Ok, Unreadable, Damaged };
 
 struct Snapshot {
     Status status = Status::Ok;
     Stamp stamp;
     std::shared_ptr<const RegistryHive> hive = std::make_shared<RegistryHive>();
-    std::string error;
+    std::string error;  // why the file is unreadable
+    RegistryHive::ParseReport damage;
+    std::string original;  // the bytes of a damaged file
 };
-
-void Report(const std::string& message) {
-    std::fprintf(stderr, "registry: %s\n", message.c_str());
-}
 
 std::string ErrorText(int error) {
     return std::strerror(error);
@@ -99,14 +98,16 @@ Snapshot ReadFile(const fs::path& path) {
         }
         text.append(buffer, static_cast<size_t>(got));
     }
-    auto hive = RegistryHive::Parse(text, &snapshot.error);
-    if (!hive) {
-        snapshot.status = Status::Broken;
-        return snapshot;
+    snapshot.hive = std::make_shared<RegistryHive>(RegistryHive::Parse(text, &snapshot.damage));
+    if (snapshot.damage.Damaged()) {
+        snapshot.status = Status::Damaged;
+        snapshot.original = std::move(text);
     }
-    snapshot.hive = std::make_shared<RegistryHive>(std::move(*hive));
     return snapshot;
 }
+
+// Queues a problem to tell the user (defined with the shared state below).
+void Report(std::string problem);
 
 // The advisory lock that serialises writers of every process.
 class WriterLock {
@@ -120,7 +121,8 @@ public:
         while (m_fd >= 0 && (result = ::flock(m_fd, LOCK_EX)) != 0 && errno == EINTR) {
         }
         if (result != 0)
-            Report("cannot lock " + path.string() + ": " + ErrorText(errno));
+            Report("The settings could not be saved to " + hive.string() + ": its lock file " +
+                   path.string() + " cannot be locked (" + ErrorText(errno) + ").");
         m_locked = result == 0;
     }
     ~WriterLock() {
@@ -136,36 +138,6 @@ private:
     bool m_locked = false;
 };
 
-// Moves a hive that cannot be parsed out of the way, keeping its bytes for the user.
-void SetAside(const fs::path& path, const std::string& reason) {
-    char date[32];
-    const std::time_t now = std::time(nullptr);
-    std::strftime(date, sizeof date, "%Y%m%d-%H%M%S", std::localtime(&now));
-    std::string aside = path.string() + ".broken-" + date;
-    struct stat info {};
-    for (int n = 2; ::lstat(aside.c_str(), &info) == 0; ++n)
-        aside = path.string() + ".broken-" + date + "-" + std::to_string(n);
-    if (::rename(path.c_str(), aside.c_str()) != 0) {
-        Report("cannot read " + path.string() + " (" + reason +
-               ") nor move it aside: " + ErrorText(errno) + "; the settings are not changed");
-        return;
-    }
-    Report("cannot read " + path.string() + " (" + reason + "); kept it as " + aside +
-           " and started from empty settings");
-}
-
-// Reads the hive with the writer lock held, setting aside a file that cannot be parsed.
-Snapshot ReadLocked(const fs::path& path) {
-    Snapshot snapshot = ReadFile(path);
-    if (snapshot.status == Status::Broken) {
-        SetAside(path, snapshot.error);
-        snapshot = ReadFile(path);
-    }
-    if (snapshot.status == Status::Unreadable)
-        Report("cannot read " + path.string() + ": " + snapshot.error);
-    return snapshot;
-}
-
 struct State {
     std::recursive_mutex mutex;
     // The last file read or written by this process.
@@ -178,11 +150,60 @@ struct State {
     std::unique_ptr<WriterLock> batchLock;
     std::shared_ptr<RegistryHive> batchHive;  // null when the batch could not read the hive
     bool batchDirty = false;
+    // Problems not yet told, the last one told, and whom to tell.
+    std::vector<std::string> problems;
+    std::string lastProblem;
+    ProblemHandler problemHandler;
 };
 
 State& Shared() {
     static State state;
     return state;
+}
+
+// Queues a problem for DeliverProblems; the mutex must be held.
+void Report(std::string problem) {
+    State& state = Shared();
+    if (problem == state.lastProblem)
+        return;
+    state.lastProblem = problem;
+    state.problems.push_back(std::move(problem));
+}
+
+// Tells the queued problems once no batch is open, after the store has let go of its lock
+// and its mutex: a handler may run an event loop that uses the store again.
+void DeliverProblems() {
+    State& state = Shared();
+    std::vector<std::string> problems;
+    ProblemHandler handler;
+    {
+        std::lock_guard<std::recursive_mutex> guard(state.mutex);
+        if (state.batchDepth > 0)
+            return;
+        problems.swap(state.problems);
+        handler = state.problemHandler;
+    }
+    for (const std::string& problem : problems) {
+        if (handler)
+            handler(problem);
+        else
+            std::fprintf(stderr, "registry: %s\n", problem.c_str());
+    }
+}
+
+std::string UnreadableProblem(const fs::path& path, const std::string& error) {
+    return "The settings file " + path.string() + " cannot be read (" + error +
+           "). The default settings are used, and no settings are saved.";
+}
+
+// "line 3: bad value data, and 2 more lines"
+std::string DamageText(const RegistryHive::ParseReport& damage) {
+    std::string text = damage.firstProblem;
+    if (damage.skippedLines == 2)
+        text += ", and 1 more line";
+    else if (damage.skippedLines > 2)
+        text += ", and " + std::to_string(damage.skippedLines - 1) + " more lines";
+    return text;
 }
 
 void Remember(State& state, const fs::path& path, const Snapshot& snapshot) {
@@ -215,17 +236,17 @@ timespec NextModified(const fs::path& path) {
 // must be held. On failure the previous hive stays as it was.
 bool WriteLocked(State& state, const fs::path& path, std::shared_ptr<const RegistryHive> hive) {
     const fs::path temporary = path.string() + ".tmp";
-    FileDescriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
     const timespec modified = NextModified(path);
     const timespec times[2] = {modified, modified};
+    FileDescriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
     struct stat info {};
     const bool written = fd.Get() >= 0 && atomicfile::WriteAll(fd.Get(), hive->Serialize()) &&
                          ::futimens(fd.Get(), times) == 0 && ::fsync(fd.Get()) == 0 &&
                          ::fstat(fd.Get(), &info) == 0 && ::close(fd.Release()) == 0 &&
                          ::rename(temporary.c_str(), path.c_str()) == 0;
     if (!written) {
-        Report("cannot write " + path.string() + ": " + ErrorText(errno) +
-               "; the previous settings are kept");
+        Report("The settings could not be saved to " + path.string() + " (" + ErrorText(errno) +
+               "). The settings saved before are kept.");
         ::unlink(temporary.c_str());
         return false;
     }
@@ -234,7 +255,113 @@ bool WriteLocked(State& state, const fs::path& path, std::shared_ptr<const Regis
     stored.stamp = StampOf(info);
     stored.hive = std::move(hive);
     Remember(state, path, stored);
+    state.lastProblem.clear();
     return true;
+}
+
+// Writes the bytes of a damaged hive to "<hive>.broken-<date>-<time>" ("-2", "-3", ... added
+// when that name is taken), flushed to disk. The name written, or empty with errno set.
+std::string SaveCopyAside(const fs::path& path, std::string_view bytes) {
+    char date[32];
+    const std::time_t now = std::time(nullptr);
+    std::strftime(date, sizeof date, "%Y%m%d-%H%M%S", std::localtime(&now));
+    const std::string base = path.string() + ".broken-" + date;
+    for (int n = 1;; ++n) {
+        const std::string aside = n == 1 ? base : base + "-" + std::to_string(n);
+        FileDescriptor fd(::open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+        if (fd.Get() < 0 && errno == EEXIST)
+            continue;
+        if (fd.Get() >= 0 && atomicfile::WriteAll(fd.Get(), bytes) && ::fsync(fd.Get()) == 0 &&
+            ::close(fd.Release()) == 0)
+            return aside;
+        const int error = errno;
+        if (fd.Get() >= 0)
+            ::unlink(aside.c_str());
+        errno = error;
+        return {};
+    }
+}
+
+// Keeps a copy of a damaged hive and puts what could be read in its place; the lock must be
+// held. Without the copy the file stays as it is and the result stays damaged.
+Snapshot Repair(State& state, const fs::path& path, Snapshot damaged) {
+    const std::string aside = SaveCopyAside(path, damaged.original);
+    if (aside.empty()) {
+        Report("The settings file " + path.string() + " has lines that cannot be read (" +
+               DamageText(damaged.damage) + "), and no copy of it can be kept (" +
+               ErrorText(errno) + "). The settings that can be read are used, and none are saved.");
+        return damaged;
+    }
+    if (!WriteLocked(state, path, damaged.hive))
+        return damaged;
+    Report("The settings file " + path.string() + " had lines that could not be read (" +
+           DamageText(damaged.damage) + "). They were left out and the other settings kept; " +
+           "the file as it was is saved as " + aside + ".");
+    Snapshot repaired;
+    repaired.stamp = state.cachedStamp;
+    repaired.hive = std::move(damaged.hive);
+    return repaired;
+}
+
+// Reads the hive with the writer lock held, repairing a damaged file.
+Snapshot ReadLocked(State& state, const fs::path& path) {
+    Snapshot snapshot = ReadFile(path);
+    if (snapshot.status == Status::Damaged)
+        snapshot = Repair(state, path, std::move(snapshot));
+    else if (snapshot.status == Status::Unreadable)
+        Report(UnreadableProblem(path, snapshot.error));
+    return snapshot;
+}
+
+std::shared_ptr<const RegistryHive> ReadCurrent() {
+    State& state = Shared();
+    std::lock_guard<std::recursive_mutex> guard(state.mutex);
+    if (state.batchHive)
+        return state.batchHive;
+    const fs::path path = HivePath();
+    struct stat info {};
+    const Stamp stamp = ::stat(path.c_str(), &info) == 0 ? StampOf(info) : Stamp{};
+    if (state.cachedHive && state.cachedPath == path && state.cachedStamp == stamp)
+        return state.cachedHive;
+    Snapshot snapshot = ReadFile(path);
+    if (snapshot.status == Status::Damaged) {
+        WriterLock lock(path);
+        if (lock.Locked())
+            snapshot = ReadLocked(state, path);
+    } else if (snapshot.status == Status::Unreadable) {
+        Report(UnreadableProblem(path, snapshot.error));
+    }
+    // A file that cannot be read gives the defaults, and a damaged one what can be read, until
+    // it changes; writes refuse to replace either.
+    if (snapshot.status == Status::Unreadable)
+        snapshot.stamp = stamp;
+    Remember(state, path, snapshot);
+    return snapshot.hive;
+}
+
+bool UpdateCurrent(const std::function<void(RegistryHive&)>& change) {
+    State& state = Shared();
+    std::lock_guard<std::recursive_mutex> guard(state.mutex);
+    if (state.batchDepth > 0) {
+        if (!state.batchHive)
+            return false;
+        // Copy on write: a reader may still hold the previous version.
+        if (state.batchHive.use_count() > 1)
+            state.batchHive = std::make_shared<RegistryHive>(*state.batchHive);
+        change(*state.batchHive);
+        state.batchDirty = true;
+        return true;
+    }
+    const fs::path path = HivePath();
+    WriterLock lock(path);
+    if (!lock.Locked())
+        return false;
+    const Snapshot current = ReadLocked(state, path);
+    if (current.status != Status::Ok)
+        return false;
+    auto hive = std::make_shared<RegistryHive>(*current.hive);
+    change(*hive);
+    return WriteLocked(state, path, std::move(hive));
 }
 
 }  // namespace
@@ -253,55 +380,21 @@ fs::path HivePath() {
 }
 
 std::shared_ptr<const RegistryHive> ReadHive() {
-    State& state = Shared();
-    std::lock_guard<std::recursive_mutex> guard(state.mutex);
-    if (state.batchHive)
-        return state.batchHive;
-    const fs::path path = HivePath();
-    struct stat info {};
-    const Stamp stamp = ::stat(path.c_str(), &info) == 0 ? StampOf(info) : Stamp{};
-    if (state.cachedHive && state.cachedPath == path && state.cachedStamp == stamp)
-        return state.cachedHive;
-    Snapshot snapshot = ReadFile(path);
-    if (snapshot.status == Status::Broken) {
-        WriterLock lock(path);
-        if (lock.Locked())
-            snapshot = ReadLocked(path);  // sets the file aside
-    } else if (snapshot.status == Status::Unreadable) {
-        Report("cannot read " + path.string() + ": " + snapshot.error);
-    }
-    if (snapshot.status == Status::Broken)
-        return std::make_shared<RegistryHive>();
-    // An unreadable file gives the defaults until it changes; writes refuse to replace it.
-    if (snapshot.status == Status::Unreadable)
-        snapshot.stamp = stamp;
-    Remember(state, path, snapshot);
-    return snapshot.hive;
+    auto hive = ReadCurrent();
+    DeliverProblems();
+    return hive;
 }
 
 bool UpdateHive(const std::function<void(RegistryHive&)>& change) {
+    const bool stored = UpdateCurrent(change);
+    DeliverProblems();
+    return stored;
+}
+
+void SetProblemHandler(ProblemHandler handler) {
     State& state = Shared();
     std::lock_guard<std::recursive_mutex> guard(state.mutex);
-    if (state.batchDepth > 0) {
-        if (!state.batchHive)
-            return false;
-        // Copy on write: a reader may still hold the previous version.
-        if (state.batchHive.use_count() > 1)
-            state.batchHive = std::make_shared<RegistryHive>(*state.batchHive);
-        change(*state.batchHive);
-        state.batchDirty = true;
-        return true;
-    }
-    const fs::path path = HivePath();
-    WriterLock lock(path);
-    if (!lock.Locked())
-        return false;
-    const Snapshot current = ReadLocked(path);
-    if (current.status != Status::Ok)
-        return false;
-    auto hive = std::make_shared<RegistryHive>(*current.hive);
-    change(*hive);
-    return WriteLocked(state, path, std::move(hive));
+    state.problemHandler = std::move(handler);
 }
 
 HiveBatch::HiveBatch() {
@@ -313,7 +406,7 @@ HiveBatch::HiveBatch() {
     state.batchLock = std::make_unique<WriterLock>(state.batchPath);
     if (!state.batchLock->Locked())
         return;
-    const Snapshot current = ReadLocked(state.batchPath);
+    const Snapshot current = ReadLocked(state, state.batchPath);
     if (current.status == Status::Ok)
         state.batchHive = std::make_shared<RegistryHive>(*current.hive);
 }
@@ -333,15 +426,18 @@ bool HiveBatch::Commit() {
 
 HiveBatch::~HiveBatch() {
     State& state = Shared();
-    std::lock_guard<std::recursive_mutex> guard(state.mutex);
-    if (state.batchDepth > 1) {
-        --state.batchDepth;
-        return;
+    {
+        std::lock_guard<std::recursive_mutex> guard(state.mutex);
+        if (state.batchDepth > 1) {
+            --state.batchDepth;
+            return;
+        }
+        Commit();
+        state.batchDepth = 0;
+        state.batchHive.reset();
+        state.batchLock.reset();
     }
-    Commit();
-    state.batchDepth = 0;
-    state.batchHive.reset();
-    state.batchLock.reset();
+    DeliverProblems();
 }
 
 }  // namespace registry

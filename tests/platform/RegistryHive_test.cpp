@@ -1,6 +1,7 @@
 #include "platform/RegistryHive.h"
 
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -15,10 +16,31 @@ std::string AllBytes() {
 }
 
 RegistryHive RoundTrip(const RegistryHive& hive) {
-    std::string error;
-    auto parsed = RegistryHive::Parse(hive.Serialize(), &error);
-    EXPECT_TRUE(parsed) << error << "\n" << hive.Serialize();
-    return parsed ? *parsed : RegistryHive();
+    RegistryHive::ParseReport report;
+    RegistryHive parsed = RegistryHive::Parse(hive.Serialize(), &report);
+    EXPECT_FALSE(report.Damaged()) << report.firstProblem << "\n" << hive.Serialize();
+    return parsed;
+}
+
+// The values of a key as "name=number" for DWORDs and "name" for others, in order; "absent"
+// when the key is missing.
+std::vector<std::string> ValuesOf(const RegistryHive& hive, const KeyPath& path) {
+    const RegistryKey* key = hive.Find(path);
+    if (!key)
+        return {"absent"};
+    std::vector<std::string> values;
+    for (const auto& [name, value] : key->Values()) {
+        const auto number = DwordOf(value);
+        values.push_back(number ? name + "=" + std::to_string(*number) : name);
+    }
+    return values;
+}
+
+std::string DeepKeyLine(size_t levels) {
+    std::string line = "[HKEY_CURRENT_USER";
+    for (size_t i = 0; i < levels; ++i)
+        line += "\\k";
+    return line + "]\n";
 }
 
 TEST(RegistryHiveTest, KeepsTypesAndExactBytesThroughTheTextForm) {
@@ -98,41 +120,119 @@ TEST(RegistryHiveTest, ReadsWhatPeopleWriteByHand) {
         "  \"Number\"=dword:1F  \r\n"
         "[HKEY_CURRENT_USER]\r\n"
         "@=\"root default\"\r\n";
-    std::string error;
-    const auto hive = RegistryHive::Parse(text, &error);
-    ASSERT_TRUE(hive) << error;
-    const RegistryKey* key = hive->Find({"Software", "A"});
+    RegistryHive::ParseReport report;
+    const RegistryHive hive = RegistryHive::Parse(text, &report);
+    ASSERT_FALSE(report.Damaged()) << report.firstProblem;
+    const RegistryKey* key = hive.Find({"Software", "A"});
     ASSERT_NE(key, nullptr);
     EXPECT_EQ(*key->FindValue("Bytes"), (RegistryValue{kTypeBinary, "\x01\x02\x03"}));
     EXPECT_EQ(DwordOf(*key->FindValue("number")), 0x1Fu);
-    EXPECT_EQ(*hive->Root().FindValue(""), StringValue("root default"));
+    EXPECT_EQ(*hive.Root().FindValue(""), StringValue("root default"));
 }
 
-TEST(RegistryHiveTest, RejectsMangledText) {
+TEST(RegistryHiveTest, DeletedValuesReadAsNoValue) {
+    const std::string text =
+        "REGEDIT4\n"
+        "[HKEY_CURRENT_USER\\K]\n"
+        "\"A\"=dword:1\n"
+        "\"B\"=dword:2\n"
+        "@=\"default\"\n"
+        "\"C\"=dword:3\n"
+        "\"a\"=-\n"
+        "\"Never\"=-\n"
+        "@=-\n"
+        "\"B\"=-\n"
+        "\"b\"=dword:4\n"  // created again: after the values that stayed
+        "[HKEY_CURRENT_USER\\K]\n"
+        "\"C\"=-\n"
+        "\"D\"=dword:5\n";
+    RegistryHive::ParseReport report;
+    const RegistryHive hive = RegistryHive::Parse(text, &report);
+    EXPECT_FALSE(report.Damaged()) << report.firstProblem;
+    EXPECT_EQ(ValuesOf(hive, {"K"}), (std::vector<std::string>{"b=4", "D=5"}));
+}
+
+TEST(RegistryHiveTest, BadValueLinesAreLeftOutAlone) {
     const struct {
-        const char* text;
-        const char* error;
+        const char* line;
+        const char* problem;
     } cases[] = {
-        {"", "line 0: empty file"},
-        {"hello\n", "line 1: not a registry file"},
-        {"REGEDIT4\n\"A\"=dword:1\n", "line 2: value outside a key"},
-        {"REGEDIT4\n[HKEY_LOCAL_MACHINE\\Software]\n", "line 2: bad key name"},
-        {"REGEDIT4\n[HKEY_CURRENT_USER\\Software\\\\A]\n", "line 2: bad key name"},
-        {"REGEDIT4\n[HKEY_CURRENT_USER\\Software\n", "line 2: bad key name"},
-        {"REGEDIT4\n[HKEY_CURRENT_USER]\n\"A\"=dword:123456789\n", "line 3: bad value data"},
-        {"REGEDIT4\n[HKEY_CURRENT_USER]\n\"A\"=hex:1,2zz\n", "line 3: bad value data"},
-        {"REGEDIT4\n[HKEY_CURRENT_USER]\n\"A\"=\"unterminated\n", "line 3: bad value data"},
-        {"REGEDIT4\n[HKEY_CURRENT_USER]\n\"A\"=\"x\" trailing\n", "line 3: bad value data"},
-        {"REGEDIT4\n[HKEY_CURRENT_USER]\n\"A\"=-\n", "line 3: bad value data"},
-        {"REGEDIT4\n[HKEY_CURRENT_USER]\n\"A\\n\"=dword:1\n", "line 3: bad value name"},
-        {"REGEDIT4\n[HKEY_CURRENT_USER]\n\"A\" = dword:1\n", "line 3: expected '='"},
-        {"REGEDIT4\n[HKEY_CURRENT_USER]\nA=dword:1\n", "line 3: expected a key or a value"},
+        {"\"A\"=dword:123456789", "bad value data"}, {"\"A\"=hex:1,2zz", "bad value data"},
+        {"\"A\"=hex(zz):00", "bad value data"},      {"\"A\"=\"unterminated", "bad value data"},
+        {"\"A\"=\"x\" trailing", "bad value data"},  {"\"A\"=", "bad value data"},
+        {"\"A\\n\"=dword:1", "bad value name"},      {"\"A\" = dword:1", "expected '='"},
+        {"A=dword:1", "expected a key or a value"},  {"REGEDIT4", "expected a key or a value"},
     };
     for (const auto& c : cases) {
-        std::string error;
-        EXPECT_FALSE(RegistryHive::Parse(c.text, &error)) << c.text;
-        EXPECT_EQ(error, c.error) << c.text;
+        const std::string text =
+            std::string("REGEDIT4\n[HKEY_CURRENT_USER\\K]\n\"Before\"=dword:1\n") + c.line +
+            "\n\"After\"=dword:2\n";
+        RegistryHive::ParseReport report;
+        const RegistryHive hive = RegistryHive::Parse(text, &report);
+        EXPECT_EQ(report.firstProblem, std::string("line 4: ") + c.problem) << c.line;
+        EXPECT_EQ(report.skippedLines, 1u) << c.line;
+        EXPECT_EQ(ValuesOf(hive, {"K"}), (std::vector<std::string>{"Before=1", "After=2"}))
+            << c.line;
     }
+}
+
+TEST(RegistryHiveTest, BadKeyLinesAreLeftOutWithTheirValues) {
+    const struct {
+        std::string line;
+        const char* problem;
+    } cases[] = {
+        {"[HKEY_LOCAL_MACHINE\\Software]", "bad key name"},
+        {"[HKEY_CURRENT_USER\\Software\\\\A]", "bad key name"},
+        {"[HKEY_CURRENT_USER\\Software", "bad key name"},
+        {"[HKEY_CURRENT_USER\\]", "bad key name"},
+        {DeepKeyLine(kMaxKeyDepth + 1), "key nested too deeply"},
+        {DeepKeyLine(100000), "key nested too deeply"},
+    };
+    for (const auto& c : cases) {
+        const std::string text = "REGEDIT4\n[HKEY_CURRENT_USER\\Good]\n\"A\"=dword:1\n" + c.line +
+                                 "\n\"Lost\"=dword:2\n[HKEY_CURRENT_USER\\Next]\n\"B\"=dword:3\n";
+        RegistryHive::ParseReport report;
+        const RegistryHive hive = RegistryHive::Parse(text, &report);
+        EXPECT_EQ(report.firstProblem, std::string("line 4: ") + c.problem) << c.line.substr(0, 40);
+        EXPECT_EQ(report.skippedLines, 2u);
+        EXPECT_EQ(ValuesOf(hive, {"Good"}), std::vector<std::string>{"A=1"});
+        EXPECT_EQ(ValuesOf(hive, {"Next"}), std::vector<std::string>{"B=3"});
+        EXPECT_EQ(hive.Root().Subkeys().size(), 2u);
+    }
+    // The deepest key the hive holds reads as any other.
+    RegistryHive::ParseReport report;
+    const RegistryHive hive =
+        RegistryHive::Parse("REGEDIT4\n" + DeepKeyLine(kMaxKeyDepth), &report);
+    EXPECT_FALSE(report.Damaged()) << report.firstProblem;
+    EXPECT_NE(hive.Find(KeyPath(kMaxKeyDepth, "k")), nullptr);
+}
+
+TEST(RegistryHiveTest, TextWithoutRegistryLinesIsDamaged) {
+    const struct {
+        const char* text;
+        const char* problem;
+        size_t skipped;
+    } cases[] = {
+        {"", "empty file", 0},
+        {"\n; only a comment\n", "empty file", 0},
+        {"hello\n", "line 1: not a registry file", 1},
+        {"REGEDIT4\n\"A\"=dword:1\n\"B\"=dword:1\n", "line 2: value outside a key", 2},
+    };
+    for (const auto& c : cases) {
+        RegistryHive::ParseReport report;
+        const RegistryHive hive = RegistryHive::Parse(c.text, &report);
+        EXPECT_EQ(report.firstProblem, c.problem) << c.text;
+        EXPECT_EQ(report.skippedLines, c.skipped) << c.text;
+        EXPECT_EQ(hive.Serialize(), RegistryHive().Serialize()) << c.text;
+    }
+}
+
+TEST(RegistryHiveTest, DeepTreesCopyAndFreeWithoutRecursion) {
+    // Far deeper than any file can make it: copying and freeing must not use the call stack.
+    RegistryHive hive;
+    hive.Create(KeyPath(200000, "k")).SetValue("Leaf", DwordValue(1));
+    const RegistryHive copy = hive;
+    EXPECT_EQ(DwordOf(*copy.Find(KeyPath(200000, "k"))->FindValue("Leaf")), 1u);
 }
 
 TEST(RegistryHiveTest, SplitsKeyPaths) {
@@ -141,6 +241,11 @@ TEST(RegistryHiveTest, SplitsKeyPaths) {
     EXPECT_EQ(SplitKeyPath(""), KeyPath{});
     for (const char* bad : {"\\Software", "Software\\", "a\\\\b", "line\nbreak"})
         EXPECT_FALSE(SplitKeyPath(bad)) << bad;
+    std::string deepest = "k";
+    for (size_t i = 1; i < kMaxKeyDepth; ++i)
+        deepest += "\\k";
+    EXPECT_EQ(SplitKeyPath(deepest), KeyPath(kMaxKeyDepth, "k"));
+    EXPECT_FALSE(SplitKeyPath(deepest + "\\k"));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "platform/RegistryStore.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -177,31 +179,133 @@ TEST_F(RegistryStoreTest, FullDiskKeepsThePreviousHive) {
     EXPECT_EQ(Number("Stable"), 7u);
 }
 
-TEST_F(RegistryStoreTest, MangledHiveIsSetAsideNotDestroyed) {
+// Records what the store tells, for as long as it lives.
+class ProblemRecorder {
+public:
+    ProblemRecorder() {
+        SetProblemHandler([this](const std::string& problem) { m_problems.push_back(problem); });
+    }
+    ~ProblemRecorder() { SetProblemHandler(nullptr); }
+    std::vector<std::string> m_problems;
+};
+
+std::string DeepKeyLine(size_t levels) {
+    std::string line = "[HKEY_CURRENT_USER";
+    for (size_t i = 0; i < levels; ++i)
+        line += "\\k";
+    return line + "]\n";
+}
+
+TEST_F(RegistryStoreTest, DamagedHiveKeepsWhatCanBeRead) {
+    const std::string good = "[HKEY_CURRENT_USER\\Software]\n\"Kept\"=dword:7\n";
+    const struct {
+        const char* name;
+        std::string text;
+        const char* problem;
+        bool kept;  // "Kept" survives
+    } cases[] = {
+        {"hand edit", "REGEDIT4\n" + good + "\"Broken\"=dword:xyz\n\"After\"=dword:1\n",
+         "line 4: bad value data", true},
+        {"deleted value", "REGEDIT4\n" + good + "\"Kept\"=-\n\"Broken\"=\n",
+         "line 5: bad value data", false},
+        {"garbage", "garbage\n", "line 1: not a registry file", false},
+        {"key 100,000 deep", "REGEDIT4\n" + DeepKeyLine(100000) + good,
+         "line 2: key nested too deeply", true},
+        {"key 10,000 deep", "REGEDIT4\n" + good + DeepKeyLine(10000) + "\"Lost\"=dword:1\n",
+         "line 4: key nested too deeply, and 1 more line", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(HivePath().parent_path());
+        fs::create_directories(HivePath().parent_path());
+        WriteFile(HivePath(), c.text);
+        ProblemRecorder recorder;
+
+        EXPECT_EQ(Number("Kept", {"Software"}), c.kept ? std::optional<uint32_t>(7) : std::nullopt);
+        EXPECT_EQ(Number("Broken", {"Software"}), std::nullopt);
+        const auto aside = SetAsideFiles();
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(ReadFile(aside[0]), c.text);
+        ASSERT_EQ(recorder.m_problems.size(), 1u);
+        EXPECT_NE(
+            recorder.m_problems[0].find(HivePath().string() +
+                                        " had lines that could not be read (" + c.problem + ")"),
+            std::string::npos)
+            << recorder.m_problems[0];
+        EXPECT_NE(recorder.m_problems[0].find("saved as " + aside[0].string()), std::string::npos);
+
+        // The file now holds what could be read, written as the store writes it; the next
+        // reads and writes go on from there without another copy or another word.
+        const std::string repaired = ReadFile(HivePath());
+        EXPECT_EQ(repaired, ReadHive()->Serialize());
+        EXPECT_LT(repaired.size(), 200u);
+        ASSERT_TRUE(SetNumber(kKey, "Minimized", 1));
+        EXPECT_EQ(RunInChild([] { return Number("Minimized") == 1u; }), 0);
+        EXPECT_EQ(SetAsideFiles().size(), 1u);
+        EXPECT_EQ(recorder.m_problems.size(), 1u);
+    }
+}
+
+TEST_F(RegistryStoreTest, DamagedHiveStaysAsItIsWithoutACopy) {
     fs::create_directories(HivePath().parent_path());
-    const std::string mangled = "REGEDIT4\n[HKEY_CURRENT_USER\\Software]\n\"Broken\"=dword:xyz\n";
-    WriteFile(HivePath(), mangled);
+    const std::string damaged =
+        "REGEDIT4\n[HKEY_CURRENT_USER\\Software]\n\"Kept\"=dword:7\n\"Broken\"=dword:xyz\n";
+    WriteFile(HivePath(), damaged);
+    // No file may grow to the size of the copy, as on a nearly full disk.
+    EXPECT_EQ(RunInChild([&] {
+                  ::signal(SIGXFSZ, SIG_IGN);
+                  const rlimit limit{10, 10};
+                  ::setrlimit(RLIMIT_FSIZE, &limit);
+                  ProblemRecorder recorder;
+                  const bool readable = Number("Kept", {"Software"}) == 7u;
+                  const bool refused =
+                      !SetNumber(kKey, "Minimized", 1) && !SetNumber(kKey, "Minimized", 1);
+                  return readable && refused && recorder.m_problems.size() == 1 &&
+                         recorder.m_problems[0].find(
+                             "no copy of it can be kept (File too large)") != std::string::npos &&
+                         SetAsideFiles().empty();
+              }),
+              0);
+    EXPECT_EQ(ReadFile(HivePath()), damaged);
+}
 
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(Number("Broken", {"Software"}), std::nullopt);
-    const std::string message = testing::internal::GetCapturedStderr();
-    const auto aside = SetAsideFiles();
-    ASSERT_EQ(aside.size(), 1u);
-    EXPECT_EQ(ReadFile(aside[0]), mangled);
-    EXPECT_NE(message.find("cannot read " + HivePath().string() +
-                           " (line 3: bad value data); kept it as " + aside[0].string()),
-              std::string::npos)
-        << message;
-
-    // The store goes on from empty, and a second mangled file is kept beside the first.
-    ASSERT_TRUE(SetNumber(kKey, "Minimized", 1));
-    EXPECT_EQ(Number("Minimized"), 1u);
-    WriteFile(HivePath(), "garbage");
-    testing::internal::CaptureStderr();
-    EXPECT_TRUE(SetNumber(kKey, "Minimized", 0));
-    testing::internal::GetCapturedStderr();
-    EXPECT_EQ(SetAsideFiles().size(), 2u);
-    EXPECT_EQ(Number("Minimized"), 0u);
+TEST_F(RegistryStoreTest, FailedWritesAreToldOnceUntilOneWorks) {
+    ASSERT_TRUE(SetNumber(kKey, "Stable", 7));
+    const size_t size = ReadFile(HivePath()).size();
+    EXPECT_EQ(RunInChild([&] {
+                  ::signal(SIGXFSZ, SIG_IGN);
+                  rlimit limit{size + 100, RLIM_INFINITY};
+                  ::setrlimit(RLIMIT_FSIZE, &limit);
+                  const auto addBlob = [](RegistryHive& hive) {
+                      hive.Create(kKey).SetValue("Blob", {kTypeBinary, std::string(1000, 'x')});
+                  };
+                  // The store has let go of its lock when it tells: another writer could go on.
+                  bool unlocked = true;
+                  std::vector<std::string> problems;
+                  SetProblemHandler([&](const std::string& problem) {
+                      problems.push_back(problem);
+                      const int fd = ::open((HivePath().string() + ".lock").c_str(), O_RDWR);
+                      unlocked = unlocked && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+                      ::close(fd);
+                  });
+                  const std::string told = "The settings could not be saved to " +
+                                           HivePath().string() + " (File too large).";
+                  bool failed = !UpdateHive(addBlob);
+                  {
+                      HiveBatch batch;
+                      UpdateHive(addBlob);
+                      failed = failed && !batch.Commit();
+                  }
+                  const bool toldOnce = problems.size() == 1 && problems[0].rfind(told, 0) == 0;
+                  limit.rlim_cur = RLIM_INFINITY;
+                  ::setrlimit(RLIMIT_FSIZE, &limit);
+                  const bool worked = SetNumber(kKey, "Minimized", 1);
+                  limit.rlim_cur = size + 100;
+                  ::setrlimit(RLIMIT_FSIZE, &limit);
+                  failed = failed && !UpdateHive(addBlob);
+                  return failed && toldOnce && worked && problems.size() == 2 && unlocked;
+              }),
+              0);
 }
 
 }  // namespace

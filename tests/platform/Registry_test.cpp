@@ -42,7 +42,17 @@ TEST_F(RegistryTest, KeysNestAndCompareWithoutCase) {
     EXPECT_EQ(type, kTypeDword);
     EXPECT_EQ(std::memcmp(data, bytes, 4), 0);
 
-    for (KeyHandle key : {live, written, settings, again})
+    // Keys go no deeper than the hive holds them, counted from HKEY_CURRENT_USER.
+    std::string deep = "k";
+    for (size_t depth = 5; depth < kMaxKeyDepth; ++depth)
+        deep += "\\k";
+    KeyHandle deepest = nullptr;
+    ASSERT_EQ(RegCreateKey(settings, deep.c_str(), &deepest), kSuccess);
+    KeyHandle tooDeep = nullptr;
+    EXPECT_EQ(RegCreateKey(deepest, "k", &tooDeep), kInvalidParameter);
+    EXPECT_EQ(tooDeep, nullptr);
+
+    for (KeyHandle key : {live, written, settings, again, deepest})
         EXPECT_EQ(RegCloseKey(key), kSuccess);
     EXPECT_EQ(RegCloseKey(live), kInvalidHandle);
     EXPECT_EQ(RegCloseKey(kCurrentUser), kSuccess);
@@ -64,16 +74,20 @@ TEST_F(RegistryTest, EnumerationReportsWhatDoesNotFit) {
     const struct {
         uint32_t index, nameSize, dataSize;
         long result;
+        uint32_t nameSizeAfter, dataSizeAfter;  // stored lengths, or what the value needs
     } cases[] = {
-        {0, 6, 10, kSuccess},   // "short" and its terminator fit exactly
-        {0, 5, 10, kMoreData},  // no room for the terminator
-        {0, 6, 9, kMoreData},   // one byte of data too many
-        {1, 21, 10, kSuccess}, {1, 20, 10, kMoreData}, {2, 21, 10, kNoMoreItems},
+        {0, 6, 10, kSuccess, 5, 10},   // "short" and its terminator fit exactly
+        {0, 5, 10, kMoreData, 6, 10},  // no room for the terminator
+        {0, 6, 9, kMoreData, 6, 10},   // one byte of data too many
+        {1, 21, 10, kSuccess, 20, 2},      {1, 20, 10, kMoreData, 21, 2},
+        {2, 21, 10, kNoMoreItems, 21, 10},
     };
     for (const auto& c : cases) {
         uint32_t nameSize = c.nameSize, dataSize = c.dataSize, type = 0;
         EXPECT_EQ(RegEnumValue(key, c.index, name, &nameSize, &type, buffer, &dataSize), c.result)
             << c.index << " " << c.nameSize << " " << c.dataSize;
+        EXPECT_EQ(nameSize, c.nameSizeAfter) << c.index << " " << c.nameSize << " " << c.dataSize;
+        EXPECT_EQ(dataSize, c.dataSizeAfter) << c.index << " " << c.nameSize << " " << c.dataSize;
     }
     EXPECT_EQ(RegSetValueEx(key, "line\nbreak", kTypeDword, buffer, 4), kInvalidParameter);
     EXPECT_EQ(RegCloseKey(key), kSuccess);

@@ -16,12 +16,16 @@
 namespace {
 
 int32_t Copy(regvault::CopyDirection direction) {
-#ifndef _WIN32
-    // The whole copy is one replacement of the hive, made under its lock.
-    registry::HiveBatch batch;
-#endif
     regvault::PlatformRegistryApi api;
+#ifdef _WIN32
     return regvault::CopySettingsKeys(api, direction);
+#else
+    // The whole copy is one replacement of the hive, made under its lock; the copy has
+    // succeeded only once that replacement is on disk.
+    registry::HiveBatch batch;
+    const int32_t result = regvault::CopySettingsKeys(api, direction);
+    return batch.Commit() ? result : 0;
+#endif
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // Loads the built libRegvault.so as an installer does and calls its two exports.
 #include <dlfcn.h>
+#include <signal.h>
+#include <sys/resource.h>
 
 #include <cstdint>
 #include <string>
@@ -8,6 +10,7 @@
 #include "app/PersistentCheckList.h"
 #include "platform/Profile.h"
 #include "platform/RegistryStore.h"
+#include "support/ChildProcess.h"
 #include "support/ProfileHome.h"
 
 namespace {
@@ -140,28 +143,50 @@ TEST_F(RegvaultTest, MissingKeysGiveTheirResults) {
     EXPECT_EQ(ReadFile(registry::HivePath()), before);
 }
 
-TEST_F(RegvaultTest, ValueTooLargeForTheBuffersEndsItsSubkeyOnly) {
+TEST_F(RegvaultTest, CopiesEveryValueWhateverItsSize) {
     WriteProgramSections();
     const std::string settings = kLive + "\\Settings";
-    const std::string alerts = kLive + "\\AlertList";
-    SetValue(settings, std::string(511, 'n'), registry::StringValue("fits"));
-    SetValue(settings, std::string(512, 'n'), registry::StringValue("too long a name"));
-    SetValue(settings, "After", registry::DwordValue(1));
-    SetValue(alerts, "Largest", {registry::kTypeBinary, std::string(512, 'd')});
-    SetValue(alerts, "TooLarge", {registry::kTypeBinary, std::string(513, 'd')});
-    SetValue(alerts, "After", registry::DwordValue(1));
+    SetValue(settings, std::string(512, 'n'), registry::StringValue("long name"));
+    SetValue(settings, "Default", registry::StringValue(std::string(100000, 'd') + "\t"));
+    SetValue(settings, "Top", registry::DwordValue(1));
+    SetValue(kLive + "\\AlertList", "Blob", {registry::kTypeBinary, std::string(513, 'd')});
 
+    ASSERT_EQ(s_save(0, 0, 0, 0, 0), 1);
+    for (const char* section : {"AlertList", "ExcludeList", "Settings"})
+        EXPECT_EQ(Key(kBackup + "\\" + section)->Values(), Key(kLive + "\\" + section)->Values())
+            << section;
+}
+
+TEST_F(RegvaultTest, DeeplyNestedKeyInTheFileIsLeftOut) {
+    WriteProgramSections();
+    std::string deep = "[HKEY_CURRENT_USER";
+    for (int i = 0; i < 100000; ++i)
+        deep += "\\k";
+    WriteFile(registry::HivePath(), ReadFile(registry::HivePath()) + deep + "]\n");
+
+    testing::internal::CaptureStderr();
     EXPECT_EQ(s_save(0, 0, 0, 0, 0), 1);
-    const auto savedSettings = Key(kBackup + "\\Settings");
-    const auto savedAlerts = Key(kBackup + "\\AlertList");
-    EXPECT_NE(savedSettings->FindValue(std::string(511, 'n')), nullptr);
-    EXPECT_EQ(savedSettings->FindValue(std::string(512, 'n')), nullptr);
-    EXPECT_EQ(savedSettings->FindValue("After"), nullptr);
-    EXPECT_NE(savedAlerts->FindValue("Largest"), nullptr);
-    EXPECT_EQ(savedAlerts->FindValue("TooLarge"), nullptr);
-    EXPECT_EQ(savedAlerts->FindValue("After"), nullptr);
-    // The subkeys after the one that stopped are still copied.
-    EXPECT_EQ(Key(kBackup + "\\ExcludeList")->Values(), Key(kLive + "\\ExcludeList")->Values());
+    const std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_NE(told.find("key nested too deeply"), std::string::npos) << told;
+    EXPECT_EQ(Key(kBackup + "\\Settings")->Values(), Key(kLive + "\\Settings")->Values());
+    EXPECT_LT(std::filesystem::file_size(registry::HivePath()), 10000u);
+}
+
+TEST_F(RegvaultTest, SaveThatCannotBeWrittenFails) {
+    WriteProgramSections();
+    const std::string before = ReadFile(registry::HivePath());
+    // The backup would double the file; no file may grow that much, as on a nearly full disk.
+    EXPECT_EQ(RunInChild([&] {
+                  ::signal(SIGXFSZ, SIG_IGN);
+                  const rlimit limit{before.size() + 100, before.size() + 100};
+                  ::setrlimit(RLIMIT_FSIZE, &limit);
+                  testing::internal::CaptureStderr();
+                  const int32_t result = s_save(0, 0, 0, 0, 0);
+                  testing::internal::GetCapturedStderr();
+                  return result == 0;
+              }),
+              0);
+    EXPECT_EQ(ReadFile(registry::HivePath()), before);
 }
 
 }  // namespace

@@ -1,7 +1,20 @@
 #include "app/MonitorSettings.h"
 
+#include <utility>
+
 #include "platform/Profile.h"
 #include "platform/RegistryStore.h"
+
+namespace {
+
+// A text from the server as stored; one longer than the cap (from an earlier version of the
+// program) reads as the default.
+std::string ReadServerText(const char* entry, const char* lpszDefault) {
+    std::string text = GetProfileString(CMonitorSettings::kSection, entry, lpszDefault);
+    return text.size() <= CMonitorSettings::kMaxServerTextLength ? text : lpszDefault;
+}
+
+}  // namespace
 
 void CMonitorSettings::PersistSettings(bool bSave) {
     if (!bSave) {
@@ -15,10 +28,10 @@ void CMonitorSettings::PersistSettings(bool bSave) {
         m_rcWindow.left = GetProfileInt(kSection, "Left", 0);
         m_rcWindow.right = GetProfileInt(kSection, "Right", 0);
         m_nSplitterX = GetProfileInt(kSection, "SplitterX", 0);
-        m_strDefault = GetProfileString(kSection, "Default", "SnxWelcome.html");
-        m_strBanner = GetProfileString(kSection, "Banner", "");
-        m_strSavedDefault = GetProfileString(kSection, "SavedDefault", "");
-        m_strAlertFolder = GetProfileString(kSection, "AlertFolder", "");
+        m_strDefault = ReadServerText("Default", "SnxWelcome.html");
+        m_strBanner = ReadServerText("Banner", "");
+        m_strSavedDefault = ReadServerText("SavedDefault", "");
+        m_strAlertFolder = ReadServerText("AlertFolder", "");
         return;
     }
     // One write of the whole section: a crash never leaves half of it saved.
@@ -37,8 +50,25 @@ void CMonitorSettings::PersistSettings(bool bSave) {
     WriteProfileInt(kSection, "AlertSound", m_bAlertSound);
     WriteProfileInt(kSection, "RefreshOnStartUp", m_bRefreshOnStartUp ? 1 : 0);
     WriteProfileInt(kSection, "RefreshMinutes", m_nRefreshMinutes);
-    WriteProfileString(kSection, "Default", m_strDefault);
-    WriteProfileString(kSection, "Banner", m_strBanner);
-    WriteProfileString(kSection, "SavedDefault", m_strSavedDefault);
-    WriteProfileString(kSection, "AlertFolder", m_strAlertFolder);
+    WriteServerTexts();
+}
+
+bool CMonitorSettings::TakeServerText(std::string& member, std::string text) {
+    if (text.size() > kMaxServerTextLength)
+        return false;
+    member = std::move(text);
+    return true;
+}
+
+void CMonitorSettings::WriteServerTexts() const {
+    const std::pair<const char*, const std::string*> texts[] = {
+        {"Default", &m_strDefault},
+        {"Banner", &m_strBanner},
+        {"SavedDefault", &m_strSavedDefault},
+        {"AlertFolder", &m_strAlertFolder},
+    };
+    for (const auto& [entry, text] : texts) {
+        if (text->size() <= kMaxServerTextLength)
+            WriteProfileString(kSection, entry, *text);
+    }
 }

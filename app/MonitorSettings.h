@@ -11,6 +11,10 @@
 class CMonitorSettings {
 public:
     static constexpr char kSection[] = "Settings";
+    // The longest text from the server that the settings keep ("Default", "Banner",
+    // "SavedDefault", "AlertFolder"): far more than any address or start page needs, and
+    // small enough that no server can make the settings file large.
+    static constexpr size_t kMaxServerTextLength = 64 * 1024;
 
     CMonitorSettings() = default;
     virtual ~CMonitorSettings() = default;
@@ -20,7 +24,15 @@ public:
     // rectangle is taken from the window first, unless the window is iconic.
     void PersistSettings(bool bSave);
 
+    // Takes a text from the server into one of the members it fills, unless the text is longer
+    // than kMaxServerTextLength: false then, and the member keeps what it held.
+    static bool TakeServerText(std::string& member, std::string text);
+
 protected:
+    // Writes the texts that come from the server; one longer than kMaxServerTextLength is not
+    // written, so that the one saved before stays.
+    void WriteServerTexts() const;
+
     // Whether the system has minimized (iconified) the window.
     virtual bool IsWindowIconic() const = 0;
     // The window's outer rectangle in screen coordinates.

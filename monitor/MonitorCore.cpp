@@ -6,6 +6,7 @@
 #include "app/CommandLine.h"
 #include "app/PersistentCheckList.h"
 #include "platform/ApplicationName.h"
+#include "platform/RegistryStore.h"
 #include "platform/Sound.h"
 #include "platform/Text.h"
 #include "tree/TreeEditRules.h"
@@ -62,9 +63,14 @@ CMonitorCore::CMonitorCore()
       m_pTreeEvents(std::make_unique<TreeEvents>(*this)) {
     m_tree.SetFileName(kTreeFile);
     m_tree.AddListener(m_pTreeEvents.get());
+    // A settings file that had to be repaired, or settings that could not be saved.
+    registry::SetProblemHandler([this](const std::string& problem) {
+        ShowMessageBox(problem, ApplicationName(), MessageIcon::Warning);
+    });
 }
 
 CMonitorCore::~CMonitorCore() {
+    registry::SetProblemHandler(nullptr);
     m_tree.RemoveListener(m_pTreeEvents.get());
 }
 
@@ -200,10 +206,16 @@ bool CMonitorCore::ReadPageTexts() {
     if (root->m_children.empty())
         return false;
     const CTagNode& page = *root->m_children.front();
-    page.GetChildText("Default", m_strDefault);
-    page.GetChildText("Banner", m_strBanner);
-    page.GetChildText("SavedDefault", m_strSavedDefault);
+    TakePageText(page, "Default", m_strDefault);
+    TakePageText(page, "Banner", m_strBanner);
+    TakePageText(page, "SavedDefault", m_strSavedDefault);
     return true;
+}
+
+void CMonitorCore::TakePageText(const CTagNode& page, const char* name, std::string& member) {
+    std::string text;
+    page.GetChildText(name, text);
+    TakeServerText(member, std::move(text));
 }
 
 HTREEITEM CMonitorCore::FindTopLevelItem(const std::string& name) const {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "app/MonitorSettings.h"
-#include "monitor/ReadItemIndex.h"
 #include "content/TagDocument.h"
+#include "monitor/ReadItemIndex.h"
 #include "tree/ItemTree.h"
 
 // The main window's controller without any toolkit: its content state, the refresh cycle
@@ -166,6 +166,9 @@ private:
     // Takes "Default", "Banner" and "SavedDefault" from the page element (each empty when the
     // page lacks it). False when the content model has no element at all.
     bool ReadPageTexts();
+    // Takes the text of the page's child element name into member (empty when the page lacks
+    // it), unless it is longer than the settings keep.
+    static void TakePageText(const CTagNode& page, const char* name, std::string& member);
 
     // Rebuild steps (TreeRebuild.cpp).
     // The message of the format error that stopped the build, empty when all went well.

@@ -141,7 +141,7 @@ bool CMonitorCore::RefreshTree(bool bSound) {
         const DeleteItemsOnExit deletePrevious(m_previousTree);
         try {
             m_tree.MoveAllItemsTo(m_previousTree);
-            page.GetChildText("Default", m_strDefault);
+            TakePageText(page, "Default", m_strDefault);
             error = BuildRootFolders(page);
             if (error.empty())
                 bVersionDataMissing = !AddVersionNotice(page);

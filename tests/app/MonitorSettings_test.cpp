@@ -112,4 +112,33 @@ TEST_F(MonitorSettingsTest, WindowRectangleFollowsTheWindowState) {
     }
 }
 
+TEST_F(MonitorSettingsTest, ServerTextsLongerThanTheCapAreNotKept) {
+    const size_t cap = CMonitorSettings::kMaxServerTextLength;
+    for (const size_t length : {cap, cap + 1, size_t{1} << 20}) {
+        std::string member = "before";
+        EXPECT_EQ(CMonitorSettings::TakeServerText(member, std::string(length, 'x')),
+                  length <= cap);
+        EXPECT_EQ(member.size(), length <= cap ? length : 6u);
+    }
+
+    // A text that is too long is not saved over the one saved before.
+    RecordingSettings settings;
+    settings.m_strAlertFolder = "Advisories";
+    settings.m_strBanner = std::string(cap, 'b');
+    settings.PersistSettings(true);
+    settings.m_strAlertFolder = std::string(cap + 1, 'a');
+    settings.PersistSettings(true);
+    EXPECT_EQ(GetProfileString("Settings", "AlertFolder"), "Advisories");
+    EXPECT_TRUE(GetProfileString("Settings", "Banner") == std::string(cap, 'b'));
+
+    // One stored by an earlier version reads as the default.
+    WriteProfileString("Settings", "Default", std::string(cap + 1, 'd'));
+    WriteProfileString("Settings", "Banner", std::string(cap + 1, 'b'));
+    RecordingSettings next;
+    next.PersistSettings(false);
+    EXPECT_EQ(next.m_strDefault, "SnxWelcome.html");
+    EXPECT_EQ(next.m_strBanner, "");
+    EXPECT_EQ(next.m_strAlertFolder, "Advisories");
+}
+
 }  // namespace

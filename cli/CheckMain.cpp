@@ -2,8 +2,12 @@
 //
 // Usage: sentinex-check [/test <redirector address>]
 // Works in the current directory on "Sentinex.dat" and on the settings of Sentinex, prints the
-// tree and exits with 0 when no alert is pending, 1 when an alert is pending, and 2 when the
-// download or the contents page failed. Messages go to the error stream.
+// tree and exits with
+//   0  no alert is pending,
+//   1  an alert is pending,
+//   2  the download or the contents page failed,
+//   3  the refresh worked but the settings could not be saved (a read-only or full folder).
+// Messages go to the error stream.
 
 #include <clocale>
 #include <iostream>

@@ -48,11 +48,13 @@ CCheckMonitor::Outcome CCheckMonitor::Run() {
     OnUpdate();
 
     m_tree.OnDestroy();
-    SaveRefreshedSettings();
+    const bool bSettingsSaved = SaveRefreshedSettings();
     PrintTree(m_out);
 
     if (!m_bOnline || m_bStopped)
         return RefreshFailed;
+    if (!bSettingsSaved)
+        return SettingsNotSaved;
     return m_bAlertPending ? AlertPending : NoAlert;
 }
 
@@ -63,12 +65,10 @@ void CCheckMonitor::LoadKeywords() {
 
 // A refresh takes "Default", "Banner" and "SavedDefault" from the contents page, and the
 // rebuild names the alert folder; the window's own settings are left alone.
-void CCheckMonitor::SaveRefreshedSettings() const {
+bool CCheckMonitor::SaveRefreshedSettings() const {
     registry::HiveBatch batch;  // one replacement of the store
-    WriteProfileString(kSection, "Default", m_strDefault);
-    WriteProfileString(kSection, "Banner", m_strBanner);
-    WriteProfileString(kSection, "SavedDefault", m_strSavedDefault);
-    WriteProfileString(kSection, "AlertFolder", m_strAlertFolder);
+    WriteServerTexts();
+    return batch.Commit();
 }
 
 void CCheckMonitor::PrintTree(std::ostream& out) const {

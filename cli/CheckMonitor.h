@@ -12,15 +12,16 @@
 // the tree.
 class CCheckMonitor : public CMonitorCore, private TreeMessageSink {
 public:
-    // What Run returns, the exit status of the check.
-    enum Outcome { NoAlert = 0, AlertPending = 1, RefreshFailed = 2 };
+    // What Run returns, the exit status of the check: a failed refresh comes first, then
+    // settings that could not be saved, then the alert.
+    enum Outcome { NoAlert = 0, AlertPending = 1, RefreshFailed = 2, SettingsNotSaved = 3 };
 
     CCheckMonitor(std::ostream& out, std::ostream& err);
     ~CCheckMonitor() override;
 
     // In the current directory: loads "Sentinex.dat", the settings and the keyword lists,
     // refreshes from m_strContentsUrl, saves "Sentinex.dat" and the settings that the refresh
-    // changed, and prints the tree.
+    // changed, and prints the tree. The store's problems go to the error stream as messages.
     Outcome Run();
 
     // One line per item in pre-order, indented by two spaces per level: "name [status]".
@@ -43,7 +44,8 @@ private:
     void ShowTreeMessage(const std::string& text, const std::string& caption,
                          MessageIcon icon) override;
     void LoadKeywords();
-    void SaveRefreshedSettings() const;
+    // False when the settings could not be saved.
+    bool SaveRefreshedSettings() const;
 
     std::ostream& m_out;
     std::ostream& m_err;

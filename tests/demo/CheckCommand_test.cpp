@@ -153,3 +153,29 @@ TEST_F(CheckCommandTest, FailedRefreshesExitWithTwoAndTheirMessages) {
         EXPECT_EQ(c.err.empty(), run.err.empty()) << run.err;
     }
 }
+
+TEST_F(CheckCommandTest, SettingsThatCannotBeSavedExitWithThree) {
+    StoreReadVersionNotice();  // nothing to alert: only the settings decide
+    // The settings folder exists, but the temporary file of every write cannot be made.
+    std::filesystem::create_directories(ConfigHome() / "Corvane.Net" / "registry.reg.tmp");
+    const CheckRun run = Check(m_feed.RedirectorUrl());
+    EXPECT_EQ(run.exitCode, 3) << run.err;
+    EXPECT_EQ(run.err, "Sentinex: The settings could not be saved to " +
+                           (ConfigHome() / "Corvane.Net" / "registry.reg").string() +
+                           " (Is a directory). The settings saved before are kept.\n");
+    EXPECT_NE(run.out.find("Sentinex 1.1 is available [read]\n"), std::string::npos) << run.out;
+}
+
+TEST_F(CheckCommandTest, DamagedSettingsAreReportedAndTheRestKept) {
+    StoreKeywords("AlertList", "QuillMail");
+    const std::string hive = ConfigHome() / "Corvane.Net" / "registry.reg";
+    WriteFile(hive, ReadFile(hive) + "\"Item1\"=hex(1):zz\n");
+    const CheckRun run = Check(m_feed.RedirectorUrl());
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_EQ(
+        run.err.rfind(
+            "Sentinex: The settings file " + hive + " had lines that could not be read (line ", 0),
+        0u)
+        << run.err;
+    EXPECT_NE(run.out.find("STARTTLS command injection [alert]\n"), std::string::npos) << run.out;
+}

@@ -1,6 +1,8 @@
 // The settings store: saving the Settings section (one locked, flushed replacement of the hive
 // file) and the start-up reads of the settings and both keyword lists, for lists of 10 and
-// 1000 keywords; and parsing the hive text on its own.
+// 1000 keywords; parsing the hive text on its own; and parsing a hive with one long value
+// written as hex(1) over many continuation lines (64 KiB to 1 MiB: the time should grow in
+// proportion).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -81,6 +83,22 @@ void ParseHive(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(ParseHive)->Arg(10)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+void ParseLongValue(benchmark::State& state) {
+    // A start page with a TAB in it is not plain text: it is written as hex(1), 25 bytes a line.
+    registry::RegistryHive hive;
+    hive.Create({"Software", "Corvane.Net", "Sentinex", "Settings"})
+        .SetValue("Default", registry::StringValue(std::string(state.range(0), 'x') + "\t"));
+    const std::string text = hive.Serialize();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(registry::RegistryHive::Parse(text, nullptr));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(ParseLongValue)
+    ->Arg(64 << 10)
+    ->Arg(256 << 10)
+    ->Arg(1 << 20)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

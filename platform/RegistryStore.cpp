@@ -295,8 +295,8 @@ Snapshot Repair(State& state, const fs::path& path, Snapshot damaged) {
     if (!WriteLocked(state, path, damaged.hive))
         return damaged;
     Report("The settings file " + path.string() + " had lines that could not be read (" +
-           DamageText(damaged.damage) + "). They were left out and the other settings kept; " +
-           "the file as it was is saved as " + aside + ".");
+           DamageText(damaged.damage) + "). They were left out and all other settings kept. " +
+           "The file as it was is saved as " + aside + ".");
     Snapshot repaired;
     repaired.stamp = state.cachedStamp;
     repaired.hive = std::move(damaged.hive);

@@ -79,7 +79,7 @@ TEST_F(SettingsStoreTest, DamagedSettingsAreToldOnceAndTheRestKept) {
     EXPECT_EQ(told.icon, MessageIcon::Warning);
     EXPECT_EQ(told.text, "The settings file " + registry::HivePath().string() +
                              " had lines that could not be read (line 4: bad value data). They "
-                             "were left out and the other settings kept; the file as it was is "
+                             "were left out and all other settings kept. The file as it was is "
                              "saved as " +
                              aside[0].string() + ".");
 

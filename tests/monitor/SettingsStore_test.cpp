@@ -12,22 +12,13 @@
 #include "platform/RegistryStore.h"
 #include "support/ChildProcess.h"
 #include "support/MonitorFixture.h"
+#include "support/SettingsFiles.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 using SettingsStoreTest = MonitorTest;
-
-// The files "registry.reg.broken-..." beside the settings file.
-std::vector<fs::path> SetAsideFiles() {
-    std::vector<fs::path> found;
-    for (const auto& entry : fs::directory_iterator(registry::HivePath().parent_path())) {
-        if (entry.path().filename().string().rfind("registry.reg.broken-", 0) == 0)
-            found.push_back(entry.path());
-    }
-    return found;
-}
 
 TEST_F(SettingsStoreTest, ServerTextsLongerThanTheCapKeepTheOnesBefore) {
     const size_t cap = CMonitorSettings::kMaxServerTextLength;

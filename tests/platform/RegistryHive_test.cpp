@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/SettingsFiles.h"
+
 namespace registry {
 namespace {
 
@@ -15,11 +17,16 @@ std::string AllBytes() {
     return bytes;
 }
 
-RegistryHive RoundTrip(const RegistryHive& hive) {
+// Reads a text in which every line should be read.
+RegistryHive ParseWhole(const std::string& text) {
     RegistryHive::ParseReport report;
-    RegistryHive parsed = RegistryHive::Parse(hive.Serialize(), &report);
-    EXPECT_FALSE(report.Damaged()) << report.firstProblem << "\n" << hive.Serialize();
+    RegistryHive parsed = RegistryHive::Parse(text, &report);
+    EXPECT_FALSE(report.Damaged()) << report.firstProblem << "\n" << text.substr(0, 1000);
     return parsed;
+}
+
+RegistryHive RoundTrip(const RegistryHive& hive) {
+    return ParseWhole(hive.Serialize());
 }
 
 // The values of a key as "name=number" for DWORDs and "name" for others, in order; "absent"
@@ -34,13 +41,6 @@ std::vector<std::string> ValuesOf(const RegistryHive& hive, const KeyPath& path)
         values.push_back(number ? name + "=" + std::to_string(*number) : name);
     }
     return values;
-}
-
-std::string DeepKeyLine(size_t levels) {
-    std::string line = "[HKEY_CURRENT_USER";
-    for (size_t i = 0; i < levels; ++i)
-        line += "\\k";
-    return line + "]\n";
 }
 
 TEST(RegistryHiveTest, KeepsTypesAndExactBytesThroughTheTextForm) {
@@ -120,9 +120,7 @@ TEST(RegistryHiveTest, ReadsWhatPeopleWriteByHand) {
         "  \"Number\"=dword:1F  \r\n"
         "[HKEY_CURRENT_USER]\r\n"
         "@=\"root default\"\r\n";
-    RegistryHive::ParseReport report;
-    const RegistryHive hive = RegistryHive::Parse(text, &report);
-    ASSERT_FALSE(report.Damaged()) << report.firstProblem;
+    const RegistryHive hive = ParseWhole(text);
     const RegistryKey* key = hive.Find({"Software", "A"});
     ASSERT_NE(key, nullptr);
     EXPECT_EQ(*key->FindValue("Bytes"), (RegistryValue{kTypeBinary, "\x01\x02\x03"}));
@@ -146,10 +144,7 @@ TEST(RegistryHiveTest, DeletedValuesReadAsNoValue) {
         "[HKEY_CURRENT_USER\\K]\n"
         "\"C\"=-\n"
         "\"D\"=dword:5\n";
-    RegistryHive::ParseReport report;
-    const RegistryHive hive = RegistryHive::Parse(text, &report);
-    EXPECT_FALSE(report.Damaged()) << report.firstProblem;
-    EXPECT_EQ(ValuesOf(hive, {"K"}), (std::vector<std::string>{"b=4", "D=5"}));
+    EXPECT_EQ(ValuesOf(ParseWhole(text), {"K"}), (std::vector<std::string>{"b=4", "D=5"}));
 }
 
 TEST(RegistryHiveTest, BadValueLinesAreLeftOutAlone) {
@@ -200,10 +195,7 @@ TEST(RegistryHiveTest, BadKeyLinesAreLeftOutWithTheirValues) {
         EXPECT_EQ(hive.Root().Subkeys().size(), 2u);
     }
     // The deepest key the hive holds reads as any other.
-    RegistryHive::ParseReport report;
-    const RegistryHive hive =
-        RegistryHive::Parse("REGEDIT4\n" + DeepKeyLine(kMaxKeyDepth), &report);
-    EXPECT_FALSE(report.Damaged()) << report.firstProblem;
+    const RegistryHive hive = ParseWhole("REGEDIT4\n" + DeepKeyLine(kMaxKeyDepth));
     EXPECT_NE(hive.Find(KeyPath(kMaxKeyDepth, "k")), nullptr);
 }
 

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "support/ChildProcess.h"
+#include "support/SettingsFiles.h"
 #include "support/TempHome.h"
 
 namespace fs = std::filesystem;
@@ -30,15 +31,6 @@ std::optional<uint32_t> Number(const std::string& name, const KeyPath& path = kK
     const RegistryKey* key = hive->Find(path);
     const RegistryValue* value = key ? key->FindValue(name) : nullptr;
     return value ? DwordOf(*value) : std::nullopt;
-}
-
-std::vector<fs::path> SetAsideFiles() {
-    std::vector<fs::path> found;
-    for (const auto& entry : fs::directory_iterator(HivePath().parent_path())) {
-        if (entry.path().filename().string().rfind("registry.reg.broken-", 0) == 0)
-            found.push_back(entry.path());
-    }
-    return found;
 }
 
 using RegistryStoreTest = TempHomeTest;
@@ -188,13 +180,6 @@ public:
     ~ProblemRecorder() { SetProblemHandler(nullptr); }
     std::vector<std::string> m_problems;
 };
-
-std::string DeepKeyLine(size_t levels) {
-    std::string line = "[HKEY_CURRENT_USER";
-    for (size_t i = 0; i < levels; ++i)
-        line += "\\k";
-    return line + "]\n";
-}
 
 TEST_F(RegistryStoreTest, DamagedHiveKeepsWhatCanBeRead) {
     const std::string good = "[HKEY_CURRENT_USER\\Software]\n\"Kept\"=dword:7\n";

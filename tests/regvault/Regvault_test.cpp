@@ -11,6 +11,7 @@
 #include "platform/Profile.h"
 #include "platform/RegistryStore.h"
 #include "support/ChildProcess.h"
+#include "support/SettingsFiles.h"
 #include "support/ProfileHome.h"
 
 namespace {
@@ -159,10 +160,7 @@ TEST_F(RegvaultTest, CopiesEveryValueWhateverItsSize) {
 
 TEST_F(RegvaultTest, DeeplyNestedKeyInTheFileIsLeftOut) {
     WriteProgramSections();
-    std::string deep = "[HKEY_CURRENT_USER";
-    for (int i = 0; i < 100000; ++i)
-        deep += "\\k";
-    WriteFile(registry::HivePath(), ReadFile(registry::HivePath()) + deep + "]\n");
+    WriteFile(registry::HivePath(), ReadFile(registry::HivePath()) + DeepKeyLine(100000));
 
     testing::internal::CaptureStderr();
     EXPECT_EQ(s_save(0, 0, 0, 0, 0), 1);

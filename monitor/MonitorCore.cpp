@@ -63,10 +63,8 @@ CMonitorCore::CMonitorCore()
       m_pTreeEvents(std::make_unique<TreeEvents>(*this)) {
     m_tree.SetFileName(kTreeFile);
     m_tree.AddListener(m_pTreeEvents.get());
-    // A settings file that had to be repaired, or settings that could not be saved.
-    registry::SetProblemHandler([this](const std::string& problem) {
-        ShowMessageBox(problem, ApplicationName(), MessageIcon::Warning);
-    });
+    registry::SetProblemHandler(
+        [this](const std::string& problem) { ShowSettingsProblem(problem); });
 }
 
 CMonitorCore::~CMonitorCore() {
@@ -76,6 +74,10 @@ CMonitorCore::~CMonitorCore() {
 
 void CMonitorCore::PlaySound() {
     PlayAlertWave();
+}
+
+void CMonitorCore::ShowSettingsProblem(const std::string& problem) {
+    ShowMessageBox(problem, ApplicationName(), MessageIcon::Warning);
 }
 
 // --- Entry points ---------------------------------------------------------------------------

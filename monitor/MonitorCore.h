@@ -53,6 +53,10 @@ public:
     // Plays the alert wave and returns once it has ended. By default through the platform's
     // sound layer.
     virtual void PlaySound();
+    // A problem of the settings store (a file that had to be repaired, settings that could
+    // not be saved), told from within whichever settings call met it. By default a warning box
+    // with the application's name as caption.
+    virtual void ShowSettingsProblem(const std::string& problem);
 
     // The clock of the refresh schedule; by default the C library's time().
     void SetClock(Clock clock) { m_clock = std::move(clock); }

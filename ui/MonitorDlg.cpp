@@ -17,14 +17,14 @@
 #include "platform/ApplicationName.h"
 #include "tree/TreeEditRules.h"
 #include "ui/AboutDlg.h"
-#include "ui/ImageButton.h"
-#include "ui/SizeGrip.h"
-#include "ui/SplashWnd.h"
-#include "ui/SplitterBar.h"
 #include "ui/ExitConfirmDlg.h"
+#include "ui/ImageButton.h"
 #include "ui/ItemTreeView.h"
 #include "ui/ResourceImage.h"
 #include "ui/SettingsDlg.h"
+#include "ui/SizeGrip.h"
+#include "ui/SplashWnd.h"
+#include "ui/SplitterBar.h"
 #include "ui/TerminationSignal.h"
 #include "ui/WebBrowser2.h"
 
@@ -407,6 +407,15 @@ void CMonitorDlg::ShowMessageBox(const std::string& text, const std::string& cap
     }
     QMessageBox box(ToQt(icon), FromLocal(caption), FromLocal(text), QMessageBox::Ok, this);
     box.exec();
+}
+
+void CMonitorDlg::ShowSettingsProblem(const std::string& problem) {
+    // The last save at the end has no event loop left to wait for.
+    if (m_bDestroyed) {
+        CMonitorCore::ShowSettingsProblem(problem);
+        return;
+    }
+    QTimer::singleShot(0, this, [this, problem] { CMonitorCore::ShowSettingsProblem(problem); });
 }
 
 void CMonitorDlg::ShowTreeMessage(const std::string& text, const std::string& caption,

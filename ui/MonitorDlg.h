@@ -69,6 +69,9 @@ public:
     void NavigateBanner(const std::string& target) override;
     void SetTrayIcon(bool bAlertIcon) override;
     bool IsWindowShown() const override;
+    // Shown once the event loop runs again: the keyword lists are saved while the settings
+    // dialog is being destroyed, which is no place for a nested event loop.
+    void ShowSettingsProblem(const std::string& problem) override;
 
     CTrayIcon& Tray() { return m_tray; }
     bool IsEnded() const { return m_bEnded; }

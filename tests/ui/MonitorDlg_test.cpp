@@ -8,6 +8,7 @@
 #include <QWindow>
 #include <csignal>
 #include <deque>
+#include <filesystem>
 
 #include "UiTest.h"
 #include "platform/Profile.h"
@@ -245,6 +246,30 @@ TEST_F(MonitorDlgTest, EveryWayOutAsksAndOnlyYesEndsSavingSettingsAndTree) {
     EXPECT_EQ(GetProfileInt("Settings", "Minimized", -1), 0);
     EXPECT_EQ(GetProfileInt("Settings", "Right", 0) - GetProfileInt("Settings", "Left", 0),
               dlg.width());
+}
+
+TEST_F(MonitorDlgTest, SettingsProblemsWaitForTheEventLoopButNotAtTheEnd) {
+    const std::filesystem::path hive = ConfigHome() / "Corvane.Net" / "registry.reg";
+    std::filesystem::create_directories(hive.parent_path());
+    WriteFile(hive, "REGEDIT4\n[HKEY_CURRENT_USER\\Software]\n\"Broken\"=dword:x\n");
+    TestMonitorDlg& dlg = MakeDlg(m_server.Url("/data.html"));
+    dlg.OnInitDialog();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dlg.m_messages.empty(); }, 2000));
+    ASSERT_EQ(dlg.m_messages.size(), 1u);
+    EXPECT_EQ(dlg.m_messages[0].rfind("The settings file " + hive.string() + " had lines", 0), 0u);
+
+    // Not inside whatever settings call met the problem: the keyword lists save while the
+    // settings dialog is being destroyed.
+    dlg.ShowSettingsProblem("told later");
+    EXPECT_EQ(dlg.m_messages.size(), 1u);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dlg.m_messages.size() == 2; }, 2000));
+
+    // The temporary file of the last save cannot be made: told before the program ends.
+    std::filesystem::create_directory(hive.string() + ".tmp");
+    dlg.DestroyWindow();
+    ASSERT_EQ(dlg.m_messages.size(), 3u);
+    EXPECT_EQ(dlg.m_messages[2].rfind("The settings could not be saved to " + hive.string(), 0),
+              0u);
 }
 
 TEST_F(MonitorDlgTest, TerminationSignalSavesLikeTheExit) {

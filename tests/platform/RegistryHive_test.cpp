@@ -80,20 +80,43 @@ TEST(RegistryHiveTest, KeepsTypesAndExactBytesThroughTheTextForm) {
     EXPECT_EQ(copy.Serialize(), hive.Serialize());
 }
 
-TEST(RegistryHiveTest, WritesPlainTextReadably) {
+TEST(RegistryHiveTest, WritesTheStoredFormatByteForByte) {
     RegistryHive hive;
-    RegistryKey& key = hive.Create({"Software", "Corvane.Net", "Sentinex", "Settings"});
-    key.SetValue("RefreshMinutes", DwordValue(60));
-    key.SetValue("Default", StringValue("SnxWelcome.html"));
-    key.SetValue("Item1", StringValue("\x01Linux"));
-    const std::string text = hive.Serialize();
-    EXPECT_EQ(text.rfind("REGEDIT4\n", 0), 0u);
-    EXPECT_NE(text.find("\n[HKEY_CURRENT_USER\\Software\\Corvane.Net\\Sentinex\\Settings]\n"
-                        "\"RefreshMinutes\"=dword:0000003c\n"
-                        "\"Default\"=\"SnxWelcome.html\"\n"
-                        "\"Item1\"=hex(1):01,4c,69,6e,75,78,00\n"),
-              std::string::npos)
-        << text;
+    RegistryKey& settings = hive.Create({"Software", "Corvane.Net", "Sentinex", "Settings"});
+    settings.SetValue("Top", DwordValue(20));
+    settings.SetValue("RefreshMinutes", DwordValue(60));
+    settings.SetValue("Default", StringValue("SnxWelcome.html"));
+    settings.SetValue("SavedDefault", StringValue("<html>\tSaved advisories and notes kept by "
+                                                  "the user</html>"));
+    RegistryKey& alerts = hive.Create({"Software", "Corvane.Net", "Sentinex", "AlertList"});
+    alerts.SetValue("ItemCount", DwordValue(2));
+    alerts.SetValue("Item0", StringValue("BSD"));
+    alerts.SetValue("Item1", StringValue("\x01Linux"));
+    hive.Create({"Software", "Corvane.net", "Sentinex1.2", "Settings"})
+        .SetValue("Top", DwordValue(20));
+    hive.Create({"Software", "Other"});
+    EXPECT_EQ(hive.Serialize(),
+              "REGEDIT4\n"
+              "\n[HKEY_CURRENT_USER]\n"
+              "\n[HKEY_CURRENT_USER\\Software]\n"
+              "\n[HKEY_CURRENT_USER\\Software\\Corvane.Net]\n"
+              "\n[HKEY_CURRENT_USER\\Software\\Corvane.Net\\Sentinex]\n"
+              "\n[HKEY_CURRENT_USER\\Software\\Corvane.Net\\Sentinex\\Settings]\n"
+              "\"Top\"=dword:00000014\n"
+              "\"RefreshMinutes\"=dword:0000003c\n"
+              "\"Default\"=\"SnxWelcome.html\"\n"
+              "\"SavedDefault\"=hex(1):3c,68,74,6d,6c,3e,09,53,61,76,65,64,20,61,64,76,69,73,"
+              "6f,\\\n"
+              "  72,69,65,73,20,61,6e,64,20,6e,6f,74,65,73,20,6b,65,70,74,20,62,79,20,74,68,\\\n"
+              "  65,20,75,73,65,72,3c,2f,68,74,6d,6c,3e,00\n"
+              "\n[HKEY_CURRENT_USER\\Software\\Corvane.Net\\Sentinex\\AlertList]\n"
+              "\"ItemCount\"=dword:00000002\n"
+              "\"Item0\"=\"BSD\"\n"
+              "\"Item1\"=hex(1):01,4c,69,6e,75,78,00\n"
+              "\n[HKEY_CURRENT_USER\\Software\\Corvane.Net\\Sentinex1.2]\n"
+              "\n[HKEY_CURRENT_USER\\Software\\Corvane.Net\\Sentinex1.2\\Settings]\n"
+              "\"Top\"=dword:00000014\n"
+              "\n[HKEY_CURRENT_USER\\Software\\Other]\n");
 }
 
 TEST(RegistryHiveTest, KeyAndValueNamesCompareWithoutCase) {

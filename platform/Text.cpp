@@ -25,6 +25,18 @@ char AsciiLower(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+// White space as the C library's "C" locale has it.
+bool IsSpace(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// The position after the decimal digits that start at `pos`.
+size_t SkipDigits(std::string_view s, size_t pos) {
+    while (pos < s.size() && s[pos] >= '0' && s[pos] <= '9')
+        ++pos;
+    return pos;
+}
+
 }  // namespace
 
 std::string ToLower(std::string_view s) {
@@ -102,9 +114,37 @@ int Atoi(std::string_view s) {
 }
 
 double Atof(std::string_view s) {
+    // Only the decimal form is a number here: the C library's strtod would also take
+    // hexadecimal ("0x2"), "inf", "infinity" and "nan", which no version number or other
+    // plain decimal text means.
+    size_t end = 0;
+    while (end < s.size() && IsSpace(s[end]))
+        ++end;
+    const size_t start = end;
+    if (end < s.size() && (s[end] == '+' || s[end] == '-'))
+        ++end;
+    const size_t integerEnd = SkipDigits(s, end);
+    bool bDigits = integerEnd > end;
+    end = integerEnd;
+    if (end < s.size() && s[end] == '.') {
+        const size_t fractionEnd = SkipDigits(s, end + 1);
+        bDigits = bDigits || fractionEnd > end + 1;
+        end = fractionEnd;
+    }
+    if (!bDigits)
+        return 0.0;
+    // An exponent counts only with a digit in it.
+    if (end < s.size() && (s[end] == 'e' || s[end] == 'E')) {
+        size_t exponent = end + 1;
+        if (exponent < s.size() && (s[exponent] == '+' || s[exponent] == '-'))
+            ++exponent;
+        const size_t exponentEnd = SkipDigits(s, exponent);
+        if (exponentEnd > exponent)
+            end = exponentEnd;
+    }
     static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
-    const std::string copy(s);
-    return strtod_l(copy.c_str(), nullptr, cLocale);
+    const std::string number(s.substr(start, end - start));
+    return strtod_l(number.c_str(), nullptr, cLocale);
 }
 
 }  // namespace text

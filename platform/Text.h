@@ -31,8 +31,10 @@ bool EqualsNoCase(std::string_view a, std::string_view b);
 int CompareNoCase(std::string_view a, std::string_view b);
 
 // The C library's atoi and atof: leading white space, an optional sign, then as many
-// characters as form a number; 0 when there are none. Atoi clamps to the int range instead of
-// overflowing; Atof always reads "." as the decimal point, whatever the locale says.
+// characters as form a decimal number; 0 when there are none. Atoi clamps to the int range
+// instead of overflowing. Atof reads digits with at most one decimal point, always ".",
+// whatever the locale says, and an optional exponent; hexadecimal numbers, "inf" and "nan"
+// are no numbers to it.
 int Atoi(std::string_view s);
 double Atof(std::string_view s);
 

@@ -51,7 +51,10 @@ INSTANTIATE_TEST_SUITE_P(Versions, VersionCompareTest,
                          ::testing::Values(VersionCase{"1.1", true}, VersionCase{"1.0", false},
                                            VersionCase{"1.05", true}, VersionCase{"abc", false},
                                            VersionCase{"0.9", false}, VersionCase{"1.10", true},
-                                           VersionCase{" 2.0.1", true}));
+                                           VersionCase{" 2.0.1", true}, VersionCase{"+1.5", true},
+                                           VersionCase{"0x2", false}, VersionCase{"inf", false},
+                                           VersionCase{"INFINITY", false},
+                                           VersionCase{"nan", false}, VersionCase{".", false}));
 
 TEST_F(VersionCheckTest, MissingNoticeDataIsReportedAndTheRebuildCompletes) {
     EXPECT_TRUE(Rebuild(VersionPage("2", "")));

@@ -77,6 +77,17 @@ TEST(TextTest, ReadsNumbersLikeTheCLibrary) {
         {"2.5e1", 2, 25.0},
         {"99999999999", 2147483647, 99999999999.0},
         {"-99999999999", -2147483647 - 1, -99999999999.0},
+        // Decimal only: hexadecimal, infinities and not-a-number are no numbers.
+        {"0x2", 0, 0.0},
+        {"inf", 0, 0.0},
+        {"-INFINITY", 0, 0.0},
+        {"nan", 0, 0.0},
+        {" .5", 0, 0.5},
+        {"1.", 1, 1.0},
+        {"-.", 0, 0.0},
+        {"1.2.3", 1, 1.2},
+        {"3e", 3, 3.0},
+        {"3e+x", 3, 3.0},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(text::Atoi(c.input), c.integer) << '"' << c.input << '"';

@@ -10,7 +10,7 @@
 namespace {
 
 // Entries of the parent table: entry d is the parent of a line at depth d.
-constexpr int kParentEntries = 32;
+constexpr int kParentEntries = CItemTree::kDeepestItemLevel + 1;
 
 // The characters from `pos` up to the next TAB or the end; `pos` moves past that TAB.
 std::string_view NextField(std::string_view line, size_t& pos) {

@@ -370,3 +370,11 @@ bool CItemTree::SetDropFolder(const std::string& name, bool restrictDeleteKey) {
     }
     return false;
 }
+
+bool CItemTree::SetDropFolder(HTREEITEM folder, bool restrictDeleteKey) {
+    if (!folder || folder == TVI_ROOT || folder->parent != m_root.get())
+        return false;
+    m_hDropFolder = folder;
+    m_bRestrictDelete = restrictDeleteKey;
+    return true;
+}

@@ -88,6 +88,12 @@ struct ItemLine {
 
 class CItemTree {
 public:
+    // The deepest level the item lines can place (the top level is 0): the reader keeps a
+    // parent for every level above it, so a deeper line hangs below its ancestor one level
+    // above this one, beside its ancestor at this level. Whatever builds the tree from a
+    // nested list places items no deeper, so that the tree comes back from its file as shown.
+    static constexpr int kDeepestItemLevel = 31;
+
     CItemTree();
     virtual ~CItemTree();
     CItemTree(const CItemTree&) = delete;
@@ -180,6 +186,9 @@ public:
     // Appends a copy of the source with its subtree to the target parent (null: top level),
     // selects the copy and returns it. Statuses of the target's ancestors stay as they are.
     HTREEITEM CopyItem(HTREEITEM targetParent, HTREEITEM source);
+    // The same without selecting anything. The source may be an item of another tree: names,
+    // images and data are copied exactly, whatever characters they hold.
+    HTREEITEM CopySubtree(HTREEITEM targetParent, HTREEITEM source);
     virtual void CopyItemData(HTREEITEM target, HTREEITEM source);
     // True when `ancestor` lies above the item; an item is not its own descendant.
     bool IsDescendantOf(HTREEITEM item, HTREEITEM ancestor) const;
@@ -215,6 +224,9 @@ public:
     // Makes the first top-level item named `name` (ignoring case) the drop folder; with no
     // such item nothing changes. Returns true when one was found.
     bool SetDropFolder(const std::string& name, bool restrictDeleteKey);
+    // Makes this top-level item the drop folder; null or an item below the top level changes
+    // nothing. Returns true when the item became the drop folder.
+    bool SetDropFolder(HTREEITEM folder, bool restrictDeleteKey);
 
     HTREEITEM GetDropFolder() const { return m_hDropFolder; }
     HTREEITEM GetContextItem() const { return m_hContextItem; }

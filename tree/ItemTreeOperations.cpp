@@ -73,6 +73,13 @@ HTREEITEM CItemTree::FindItemWithStatus(int status, HTREEITEM parent) const {
 }
 
 HTREEITEM CItemTree::CopyItem(HTREEITEM targetParent, HTREEITEM source) {
+    const HTREEITEM copy = CopySubtree(targetParent, source);
+    if (copy)
+        SelectItem(copy);
+    return copy;
+}
+
+HTREEITEM CItemTree::CopySubtree(HTREEITEM targetParent, HTREEITEM source) {
     if (!source || source == TVI_ROOT)
         return nullptr;
     // List the source subtree first, so that copying into the source's own subtree copies
@@ -97,7 +104,6 @@ HTREEITEM CItemTree::CopyItem(HTREEITEM targetParent, HTREEITEM source) {
         if (!copy)
             copy = inserted;
     }
-    SelectItem(copy);
     return copy;
 }
 

@@ -249,6 +249,26 @@ TEST(ItemTreeTest, CopyItemIntoItsOwnSubtreeCopiesWhatWasThere) {
     EXPECT_EQ(tree.GetCount(), 4);
 }
 
+TEST(ItemTreeTest, CopySubtreeTakesItemsOfAnotherTreeExactlyWithoutSelecting) {
+    CItemTree source;
+    const HTREEITEM saved = source.InsertItem("Saved", 1, 1);
+    source.SetItemData(source.InsertItem("A | B", 0, 0, saved), "\tpage\t7");
+    source.InsertItem("Bare", 1, 1, saved);
+    CItemTree tree;
+    Recorder recorder;
+    tree.AddListener(&recorder);
+    const HTREEITEM copy = tree.CopySubtree(TVI_ROOT, source.GetRootItem());
+    const HTREEITEM piped = tree.GetChildItem(copy);
+    EXPECT_EQ(tree.GetItemText(piped), "A | B");
+    EXPECT_EQ(tree.GetItemDataText(piped), "\tpage\t7");
+    EXPECT_EQ(tree.GetItemImage(piped), 0);
+    EXPECT_EQ(tree.GetItemData(tree.GetNextSiblingItem(piped)), std::nullopt);
+    EXPECT_EQ(tree.GetCount(), 3);
+    EXPECT_EQ(tree.GetSelectedItem(), nullptr);
+    EXPECT_TRUE(recorder.selections.empty());
+    tree.RemoveListener(&recorder);
+}
+
 TEST(ItemTreeTest, DeletingASubtreeTellsOfEveryItemAndClearsKeptHandles) {
     CItemTree tree;
     Build(tree, {{"Saved"}, {"Saved|F"}, {"Saved|F|X"}, {"Other"}});
@@ -425,6 +445,13 @@ TEST(ItemTreeTest, SetDropFolderFindsOnlyTopLevelNamesInAnyCase) {
     EXPECT_FALSE(tree.SetDropFolder("Missing", false));
     EXPECT_EQ(tree.GetDropFolder(), ItemAt(tree, "sAvEd"));
     EXPECT_TRUE(tree.IsDeleteRestricted());
+    // By handle: any top-level item, whatever its name; nothing below the top level.
+    EXPECT_FALSE(tree.SetDropFolder(ItemAt(tree, "News|Saved"), false));
+    EXPECT_FALSE(tree.SetDropFolder(HTREEITEM(nullptr), false));
+    EXPECT_EQ(tree.GetDropFolder(), ItemAt(tree, "sAvEd"));
+    EXPECT_TRUE(tree.SetDropFolder(ItemAt(tree, "News"), false));
+    EXPECT_EQ(tree.GetDropFolder(), ItemAt(tree, "News"));
+    EXPECT_FALSE(tree.IsDeleteRestricted());
 }
 
 TEST(ItemTreeTest, ConfigurationStartsAsTheWindowExpects) {

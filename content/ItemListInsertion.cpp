@@ -12,6 +12,29 @@
 #include "platform/Text.h"
 #include "tree/ItemTree.h"
 
+namespace {
+
+// The level of an item in the tree: 0 at the top, -1 for TVI_ROOT.
+int LevelOf(const CItemTree& tree, HTREEITEM item) {
+    int level = -1;
+    if (item == TVI_ROOT)
+        return level;
+    for (; item; item = tree.GetParentItem(item))
+        ++level;
+    return level;
+}
+
+// A group folder and, in document order, the records filed into it as the first pass reads
+// them: the titles side by side, and the pages already in the tree's memory.
+struct Group {
+    HTREEITEM item;
+    std::string titles;
+    std::vector<std::size_t> titleEnds;
+    std::vector<CItemTree::StoredData> pages;
+};
+
+}  // namespace
+
 void CTagDocument::InsertItems(CItemTree& tree, const std::string& nameKey,
                                const std::string& urlKey, HTREEITEM parent) const {
     // One level of the document: the pair collected so far belongs to it, its items go below
@@ -22,12 +45,13 @@ void CTagDocument::InsertItems(CItemTree& tree, const std::string& nameKey,
         const CTagNode* node;
         size_t next;
         HTREEITEM parent;
+        int parentLevel;  // the level of `parent` in the tree
         HTREEITEM current;
         std::string name;
         std::string url;
     };
     std::vector<Level> levels;
-    levels.push_back({&m_root, 0, parent, parent, {}, {}});
+    levels.push_back({&m_root, 0, parent, LevelOf(tree, parent), parent, {}, {}});
     while (!levels.empty()) {
         Level& level = levels.back();
         if (level.next == level.node->m_children.size()) {
@@ -50,24 +74,19 @@ void CTagDocument::InsertItems(CItemTree& tree, const std::string& nameKey,
             level.current = item;
         }
         if (!child.m_children.empty()) {
-            const HTREEITEM nestedParent = level.current;
-            levels.push_back({&child, 0, nestedParent, nestedParent, {}, {}});
+            HTREEITEM nestedParent = level.current;
+            int nestedLevel =
+                level.current == level.parent ? level.parentLevel : level.parentLevel + 1;
+            // Items below the deepest level the tree file can place go beside their parent
+            // instead, where the file would put them back after a restart.
+            if (nestedLevel >= CItemTree::kDeepestItemLevel) {
+                nestedParent = level.parent;
+                nestedLevel = level.parentLevel;
+            }
+            levels.push_back({&child, 0, nestedParent, nestedLevel, nestedParent, {}, {}});
         }
     }
 }
-
-namespace {
-
-// A group folder and, in document order, the records filed into it as the first pass reads
-// them: the titles side by side, and the pages already in the tree's memory.
-struct Group {
-    HTREEITEM item;
-    std::string titles;
-    std::vector<std::size_t> titleEnds;
-    std::vector<CItemTree::StoredData> pages;
-};
-
-}  // namespace
 
 bool CTagDocument::InsertGroupedItems(CItemTree& tree, const std::string& itemRoot,
                                       const std::string& itemName, const std::string& groupBy,

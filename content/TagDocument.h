@@ -30,7 +30,9 @@ public:
     // Item list insertion (ItemListInsertion.cpp): turns a parsed item list into items below
     // parent, each with the image pair m_nImage / m_nSelectedImage.
     // Pairs of a nameKey and a urlKey element among the children of one element become items;
-    // elements with children of their own put their items below the item made last.
+    // elements with children of their own put their items below the item made last, down to
+    // the deepest level the tree file can place (CItemTree::kDeepestItemLevel); deeper items
+    // go beside that level's items, below their ancestor one level up.
     void InsertItems(CItemTree& tree, const std::string& nameKey, const std::string& urlKey,
                      TreeItem* parent) const;
     // The children of the first top-level element are records, filed into group folders named

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,44 @@ TEST_F(ItemListInsertionTest, DeeplyNestedListDoesNotExhaustTheStack) {
     EXPECT_EQ(m_tree.GetCount(), kDepth + 1);
     m_tree.DeleteAllItems();  // deep trees are freed without recursion as well
 }
+
+class ItemListDepthTest : public ItemListInsertionTest,
+                          public ::testing::WithParamInterface<int> {};
+
+// Item k of a list nested this deep stands at level k below the top-level folder, down to the
+// deepest level the tree file can place; deeper items stand beside the item at that level, so
+// that the file gives back the tree as it was built.
+TEST_P(ItemListDepthTest, DeeperItemsStandWhereTheFileWouldPutThemBack) {
+    const int nesting = GetParam();
+    const int deepest = CItemTree::kDeepestItemLevel;
+    std::string body;
+    for (int k = 1; k <= nesting; ++k)
+        body += "<L><Name>" + std::to_string(k) + "</Name><URL>u</URL>";
+    for (int k = 1; k <= nesting; ++k)
+        body += "</L>";
+    Parse(body);
+    m_doc.InsertItems(m_tree, "Name", "URL", m_folder);
+
+    Lines lines;
+    m_tree.WriteItemLines(lines, TVI_ROOT);
+    ASSERT_EQ(lines.size(), static_cast<size_t>(nesting + 1));
+    for (int k = 1; k <= nesting; ++k) {
+        const std::string path = CItemTree::ParseItemLine(lines[k]).path;
+        const size_t bar = path.rfind('|');
+        EXPECT_EQ(path.substr(bar + 1), std::to_string(k));
+        EXPECT_EQ(std::count(path.begin(), path.end(), '|'), std::min(k, deepest)) << path;
+        if (k > deepest) {
+            EXPECT_EQ(path.substr(0, bar), CItemTree::ParseItemLine(lines[deepest - 1]).path);
+        }
+    }
+    CItemTree reread;
+    reread.ReadItemLines(lines);
+    Lines again;
+    reread.WriteItemLines(again, TVI_ROOT);
+    EXPECT_EQ(again, lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(Nestings, ItemListDepthTest, ::testing::Values(30, 31, 32, 40));
 
 const char kRecords[] =
     "<List>"

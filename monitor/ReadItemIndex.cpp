@@ -111,10 +111,20 @@ std::vector<bool> ReadItemIndex::MatchNewItems() {
     secondHalf.get();
     // The marks themselves follow the order of the new items.
     std::vector<bool> read(m_newItems, false);
+    // A new item's candidates come in the order the old items were added, so the first new
+    // item with a key takes the first old mark with it, the second the second, and so on.
     for (const Candidate& candidate : m_candidates) {
         Entry& entry = m_entries[candidate.entry];
-        if (candidate.bSameData && !entry.bTaken)
+        if (candidate.bSameData && !entry.bTaken && !read[candidate.newItem])
             entry.bTaken = read[candidate.newItem] = true;
     }
     return read;
+}
+
+std::vector<ItemKey> ReadItemIndex::UnmatchedReadItems() const {
+    std::vector<ItemKey> unmatched;
+    for (const Entry& entry : m_entries)
+        if (!entry.bTaken)
+            unmatched.push_back({std::string(PathOf(entry)), std::string(entry.data)});
+    return unmatched;
 }

@@ -10,25 +10,77 @@
 
 namespace {
 
-TEST(ReadItemIndexTest, MarksTheFirstNewItemWithAnOldKeyIgnoringLetterCase) {
+TEST(ReadItemIndexTest, MarksNewItemsWithAnOldReadKeyIgnoringLetterCase) {
     ReadItemIndex index;
     index.AddReadItem("Folder|Item", "<p>Page</p>");
-    index.AddReadItem("Folder|Item", "<P>PAGE</P>");  // the same key twice: one new item takes both
+    index.AddReadItem("Folder|Item", "<P>PAGE</P>");  // the same key twice: two marks
     index.AddReadItem("Folder|Other", "");
     // Long paths fold eight bytes at a time: capitals on every position of a word and a tail.
     index.AddReadItem("ADVISORIES|AZ-@[`{|ZZZZZZZ-0001", "x");
     const std::pair<const char*, const char*> newItems[] = {
         {"Folder|Item", "<p>Changed</p>"},         // same path, other data
         {"FOLDER|item", "<p>page</p>"},            // read
-        {"Folder|Item", "<p>Page</p>"},            // its old item marked one before
+        {"Folder|Item", "<p>Page</p>"},            // read: the second mark of its key
         {"Folder|Other", ""},                      // read, without data
         {"Folder", ""},                            // never read
         {"advisories|az-@[`{|zzzzzzz-0001", "X"},  // read
     };
     for (const auto& [path, data] : newItems)
         index.AddNewItem(path, data);
-    EXPECT_EQ(index.MatchNewItems(), (std::vector<bool>{false, true, false, true, false, true}));
+    EXPECT_EQ(index.MatchNewItems(), (std::vector<bool>{false, true, true, true, false, true}));
+    EXPECT_TRUE(index.UnmatchedReadItems().empty());
 }
+
+using Keys = std::vector<std::pair<std::string, std::string>>;
+
+struct CountCase {
+    const char* name;
+    Keys oldRead;
+    Keys newItems;
+    std::vector<bool> read;
+    Keys unmatched;
+};
+
+class ReadItemCountTest : public ::testing::TestWithParam<CountCase> {};
+
+// Records that repeat a path and data keep as many read marks as the user gave them: the k-th
+// old read item with a key marks the k-th new item with it, and the rest stay over.
+TEST_P(ReadItemCountTest, TheKthOldMarkGoesToTheKthNewItem) {
+    const CountCase& c = GetParam();
+    ReadItemIndex index;
+    for (const auto& [path, data] : c.oldRead)
+        index.AddReadItem(path, data);
+    for (const auto& [path, data] : c.newItems)
+        index.AddNewItem(path, data);
+    EXPECT_EQ(index.MatchNewItems(), c.read);
+    Keys unmatched;
+    for (const ItemKey& key : index.UnmatchedReadItems())
+        unmatched.emplace_back(key.path, key.data);
+    EXPECT_EQ(unmatched, c.unmatched);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReadItemCountTest,
+    ::testing::Values(
+        CountCase{"TwoReadTwoBack",
+                  {{"F|A", "d"}, {"F|A", "d"}},
+                  {{"F|A", "d"}, {"F|A", "d"}},
+                  {true, true},
+                  {}},
+        CountCase{"OneReadOfTwo", {{"F|A", "d"}}, {{"F|A", "d"}, {"F|A", "d"}}, {true, false}, {}},
+        CountCase{
+            "TwoReadOneBack", {{"F|A", "d"}, {"F|A", "d"}}, {{"F|A", "d"}}, {true}, {{"F|A", "d"}}},
+        CountCase{"OtherKeysBetween",
+                  {{"F|A", "d"}, {"F|B", "e"}, {"f|a", "D"}},
+                  {{"F|A", "d"}, {"F|A", "x"}, {"F|B", "e"}, {"F|A", "D"}, {"F|A", "d"}},
+                  {true, false, true, true, false},
+                  {}},
+        CountCase{"NothingBack",
+                  {{"F|A", "d"}, {"G", ""}},
+                  {{"F", ""}},
+                  {false},
+                  {{"F|A", "d"}, {"G", ""}}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Pages are compared in memory order, but the mark still goes to the first new item.
 TEST(ReadItemIndexTest, TheFirstNewItemIsReadWhereverItsPageLies) {

@@ -123,16 +123,19 @@ void CMonitorCore::ApplyKeywords(bool bExclude, bool bAlert) {
     deleteExcluded();
 }
 
-ReadItemIndex CMonitorCore::FindReadItems(const CItemTree& oldTree) {
+ReadItemIndex CMonitorCore::FindReadItems(const CItemTree& oldTree,
+                                          const std::vector<ItemKey>& pendingMarks) {
     ReadItemIndex read;
     oldTree.ForEachItemWithPath(oldTree.GetRootItem(), [&](HTREEITEM item, std::string_view path) {
         if (oldTree.GetItemImage(item) == StatusRead)
             read.AddReadItem(path, oldTree.GetItemData(item).value_or(TreeItemData()));
     });
+    for (const ItemKey& mark : pendingMarks)
+        read.AddReadItem(mark.path, mark.data);
     return read;
 }
 
-void CMonitorCore::RestoreReadState(ReadItemIndex oldRead) {
+void CMonitorCore::RestoreReadState(ReadItemIndex& oldRead) {
     if (oldRead.Empty())
         return;
     std::vector<HTREEITEM> items;

@@ -118,7 +118,7 @@ bool CMonitorCore::StartUpContents() {
             ReadPageTexts();
         NavigateBanner(m_strBanner);
         if (m_tree.GetChildCount(TVI_ROOT) > 0 && !m_bRefreshOnStartUp)
-            m_tree.SetDropFolder(kSavedFolder, true);
+            m_tree.SetDropFolder(FindUserFolder(), true);
         else
             RefreshTree(false);
     });

@@ -108,8 +108,10 @@ public:
     bool FetchContents();
     // Rebuilds the tree from m_docContents; with bSound the alert sound may play at the end.
     // False when there was nothing to build from or a format error stopped the rebuild.
-    // A DownloadError of an item list or template propagates; the "Saved" folder is back in
-    // the tree on every way out.
+    // A DownloadError of an item list or template propagates. On every way out the user's
+    // folder and what followed it at the top level are back as they were, excluded items are
+    // gone and read items are read; read marks a stopped rebuild could not place wait for the
+    // next one.
     bool RefreshTree(bool bSound);
 
     // --- Alert steps ------------------------------------------------------------------------
@@ -117,12 +119,14 @@ public:
     void MarkAlertItems();
     // Both, in one walk over the alert folder.
     void RemoveExcludedAndMarkAlertItems();
-    // The read items of a tree with their paths and data: what a rebuild needs to know of the
-    // old tree to keep the read marks. The index refers to the tree's data.
-    static ReadItemIndex FindReadItems(const CItemTree& oldTree);
-    // Marks read every item that was read in the old tree: the first item in pre-order with
-    // the same path and data, ignoring case, for each old read item.
-    void RestoreReadState(ReadItemIndex oldRead);
+    // The read items of a tree with their paths and data, then the read marks still pending:
+    // what a rebuild needs to know of the old tree to keep the read marks. The index refers
+    // to the tree's data and to the pending marks.
+    static ReadItemIndex FindReadItems(const CItemTree& oldTree,
+                                       const std::vector<ItemKey>& pendingMarks);
+    // Marks read the items of the tree that were read before: for each key (path and data,
+    // ignoring case), as many items in pre-order as old read items had it.
+    void RestoreReadState(ReadItemIndex& oldRead);
     // True when some item is an alert; a new alert episode makes the sound due.
     bool CheckAlerts();
     // Plays the alert sound once per episode, when the sound is on.
@@ -178,7 +182,12 @@ private:
     // The message of the format error that stopped the build, empty when all went well.
     std::string BuildRootFolders(const CTagNode& page);
     std::string BuildRootFolder(const CTagNode& folder);
-    void PutSavedFolderBack(const std::vector<std::string>& savedLines, bool bSavedFound);
+    // Copies the user's folder of the old tree and the top-level items after it to the end of
+    // the top level and makes the copy the drop folder; without one, a new "Saved" folder.
+    void PutUserFolderBack(HTREEITEM oldFolder);
+    // The user's own folder: the drop folder, or in a tree that has none yet (as read from its
+    // file) the last top-level item named "Saved", which follows any server folder so named.
+    HTREEITEM FindUserFolder() const;
     // Version notice (VersionCheck.cpp). False when a notice is due but the page lacks its
     // name or its data.
     bool AddVersionNotice(const CTagNode& page);
@@ -196,5 +205,8 @@ private:
     // The two trees take turns with their storage, so a rebuild fills memory it has used
     // before.
     CItemTree m_previousTree;
+    // Read marks of the last complete rebuild's tree that later stopped rebuilds did not
+    // bring back; the next rebuild applies them along with the old tree's own.
+    std::vector<ItemKey> m_pendingReadMarks;
     std::unique_ptr<TreeEvents> m_pTreeEvents;
 };

@@ -1,7 +1,8 @@
 // The rebuild of the item tree from the contents page: one top-level folder per "RootFolder",
 // filled from an address, an item list or a grouped record list; then the version notice, the
-// user's "Saved" folder and the alert steps.
+// user's "Saved" folder carried over from the old tree and the alert steps.
 
+#include <exception>
 #include <future>
 #include <initializer_list>
 #include <string>
@@ -124,42 +125,51 @@ bool CMonitorCore::RefreshTree(bool bSound) {
     const CTagNode& page = *root->m_children.front();
 
     m_tree.SelectItem(nullptr);
-    std::vector<std::string> savedLines;
-    const HTREEITEM saved = FindTopLevelItem(kSavedFolder);
-    const bool bSavedFound = saved != nullptr;
-    if (bSavedFound)
-        m_tree.WriteItemLines(savedLines, saved);
+    // The handle stays valid while the old items wait aside.
+    const HTREEITEM userFolder = FindUserFolder();
 
-    // The tree is rebuilt out of the listeners' sight. The user's "Saved" folder goes back on
-    // every way out, also when a format error or a failed download stops the build, and
-    // before any message box opens its nested event loop.
+    // The tree is rebuilt out of the listeners' sight. The user's folder goes back on every
+    // way out, also when a format error or a failed download stops the build, and before any
+    // message box opens its nested event loop.
     std::string error;
+    std::exception_ptr downloadError;
     bool bVersionDataMissing = false;
     {
         BulkChange bulk(m_tree);
-        // The old items move aside until the read marks are restored from them.
+        // The old items move aside until the user's folder and the read marks are taken over.
         const DeleteItemsOnExit deletePrevious(m_previousTree);
+        m_tree.MoveAllItemsTo(m_previousTree);
         try {
-            m_tree.MoveAllItemsTo(m_previousTree);
             TakePageText(page, "Default", m_strDefault);
             error = BuildRootFolders(page);
             if (error.empty())
                 bVersionDataMissing = !AddVersionNotice(page);
         } catch (...) {
-            PutSavedFolderBack(savedLines, bSavedFound);
-            throw;
+            downloadError = std::current_exception();
         }
-        PutSavedFolderBack(savedLines, bSavedFound);
-        if (error.empty()) {
-            // While the keyword steps change the new tree, another thread gathers the read
-            // items of the old one, which nothing else touches meanwhile.
-            std::future<ReadItemIndex> oldRead =
-                std::async(std::launch::async | std::launch::deferred,
-                           [this] { return FindReadItems(m_previousTree); });
+        PutUserFolderBack(userFolder);
+        const bool bComplete = error.empty() && !downloadError;
+        // While the keyword steps change the new tree, another thread gathers the read items
+        // of the old one, which nothing else touches meanwhile.
+        std::future<ReadItemIndex> oldRead =
+            std::async(std::launch::async | std::launch::deferred,
+                       [this] { return FindReadItems(m_previousTree, m_pendingReadMarks); });
+        // A stopped build still hides what the user excluded and keeps what was read; its
+        // alerts wait for a complete one.
+        if (bComplete)
             RemoveExcludedAndMarkAlertItems();
-            RestoreReadState(oldRead.get());
-        }
+        else
+            RemoveExcludedItems();
+        ReadItemIndex read = oldRead.get();
+        RestoreReadState(read);
+        // The read marks of items a stopped build did not bring wait for the next rebuild.
+        if (bComplete)
+            m_pendingReadMarks.clear();
+        else
+            m_pendingReadMarks = read.UnmatchedReadItems();
     }
+    if (downloadError)
+        std::rethrow_exception(downloadError);
     if (!error.empty()) {
         ShowMessageBox(error, "Error", MessageIcon::Error);
         return false;
@@ -208,12 +218,29 @@ std::string CMonitorCore::BuildRootFolder(const CTagNode& folder) {
     }
 }
 
-void CMonitorCore::PutSavedFolderBack(const std::vector<std::string>& savedLines,
-                                      bool bSavedFound) {
-    if (!bSavedFound) {
-        const HTREEITEM saved = m_tree.InsertItem(kSavedFolder, StatusRead, StatusRead, TVI_ROOT);
-        m_tree.SetItemData(saved, m_strSavedDefault);
+void CMonitorCore::PutUserFolderBack(HTREEITEM oldFolder) {
+    HTREEITEM folder = nullptr;
+    if (oldFolder) {
+        // Item by item, so that names, data and statuses stay exactly as they were.
+        for (HTREEITEM item = oldFolder; item; item = m_previousTree.GetNextSiblingItem(item)) {
+            const HTREEITEM copy = m_tree.CopySubtree(TVI_ROOT, item);
+            if (!folder)
+                folder = copy;
+        }
+    } else {
+        folder = m_tree.InsertItem(kSavedFolder, StatusRead, StatusRead, TVI_ROOT);
+        m_tree.SetItemData(folder, m_strSavedDefault);
     }
-    m_tree.ReadItemLines(savedLines);
-    m_tree.SetDropFolder(kSavedFolder, true);
+    m_tree.SetDropFolder(folder, true);
+}
+
+HTREEITEM CMonitorCore::FindUserFolder() const {
+    const HTREEITEM dropFolder = m_tree.GetDropFolder();
+    if (dropFolder && !m_tree.GetParentItem(dropFolder))
+        return dropFolder;
+    HTREEITEM found = nullptr;
+    for (HTREEITEM item = m_tree.GetRootItem(); item; item = m_tree.GetNextSiblingItem(item))
+        if (text::EqualsNoCase(m_tree.GetItemText(item), kSavedFolder))
+            found = item;
+    return found;
 }

@@ -80,7 +80,7 @@ void CMonitorCore::RemoveExcludedAndMarkAlertItems() {
 }
 
 void CMonitorCore::ApplyKeywords(bool bExclude, bool bAlert) {
-    const HTREEITEM folder = FindTopLevelItem(m_strAlertFolder);
+    const HTREEITEM folder = FindAlertFolder();
     bExclude = bExclude && !m_excludeKeywords.empty();
     bAlert = bAlert && !m_alertKeywords.empty();
     if (!folder || (!bExclude && !bAlert))

@@ -220,9 +220,10 @@ void CMonitorCore::TakePageText(const CTagNode& page, const char* name, std::str
     TakeServerText(member, std::move(text));
 }
 
-HTREEITEM CMonitorCore::FindTopLevelItem(const std::string& name) const {
+HTREEITEM CMonitorCore::FindAlertFolder() const {
     for (HTREEITEM item = m_tree.GetRootItem(); item; item = m_tree.GetNextSiblingItem(item))
-        if (text::EqualsNoCase(m_tree.GetItemText(item), name))
+        if (item != m_tree.GetDropFolder() &&
+            text::EqualsNoCase(m_tree.GetItemText(item), m_strAlertFolder))
             return item;
     return nullptr;
 }

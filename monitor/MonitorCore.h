@@ -191,8 +191,9 @@ private:
     // Version notice (VersionCheck.cpp). False when a notice is due but the page lacks its
     // name or its data.
     bool AddVersionNotice(const CTagNode& page);
-    // The first top-level item with this name, ignoring case.
-    HTREEITEM FindTopLevelItem(const std::string& name) const;
+    // The first top-level item named like the alert folder, ignoring case. The alert folder is
+    // one of the server's: the user's own folder never is, whatever it is called.
+    HTREEITEM FindAlertFolder() const;
     void FlashTrayIcon();
     // The keyword steps on the alert folder (AlertMatching.cpp): with bExclude the items named
     // with an exclusion keyword go, with bAlert unread items named with an alert keyword

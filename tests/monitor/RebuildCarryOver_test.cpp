@@ -171,6 +171,22 @@ TEST_F(RebuildCarryOverTest, ServerFolderNamedSavedNeitherSwallowsNorIsSwallowed
     EXPECT_EQ(TopLevel(), withCopy);
 }
 
+// An alert folder name left over from a server folder named like the user's folder never
+// makes the user's folder the alert folder: its items are neither removed nor alerted.
+TEST_F(RebuildCarryOverTest, TheUserFolderIsNeverTheAlertFolder) {
+    CItemTree& tree = m_monitor->m_tree;
+    m_monitor->m_strAlertFolder = "Saved";
+    m_monitor->m_excludeKeywords = {"beta"};
+    m_monitor->m_alertKeywords = {"kernel"};
+    const HTREEITEM saved = tree.InsertItem("Saved", 1, 1);
+    tree.SetItemData(tree.InsertItem("beta kept", 0, 0, saved), "b");
+    tree.SetItemData(tree.InsertItem("kernel kept", 1, 1, saved), "k");
+    ASSERT_TRUE(Refresh(ContentsPage(AddressFolder("News", "http://news"))));
+    EXPECT_EQ(TreeLines(),
+              (Lines{"News=1", "Saved=1", "Saved|beta kept=0", "Saved|kernel kept=1"}));
+    EXPECT_EQ(m_monitor->m_sounds, 0);
+}
+
 // --- Read marks -----------------------------------------------------------------------------
 
 struct StopCase {

@@ -232,25 +232,25 @@ timespec NextModified(const fs::path& path) {
     return next;
 }
 
-// Writes the hive to the temporary file, flushes it and renames it over the hive; the lock
-// must be held. On failure the previous hive stays as it was.
+// Replaces the hive file (through a symbolic link, its target) with the hive; the lock must be
+// held. On failure the previous hive stays as it was.
 bool WriteLocked(State& state, const fs::path& path, std::shared_ptr<const RegistryHive> hive) {
-    const fs::path temporary = path.string() + ".tmp";
+    atomicfile::Replacement replacement(path.string(), 0600);
+    const int fd = replacement.Fd();
     const timespec modified = NextModified(path);
     const timespec times[2] = {modified, modified};
-    FileDescriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
     struct stat info {};
-    const bool written = fd.Get() >= 0 && atomicfile::WriteAll(fd.Get(), hive->Serialize()) &&
-                         ::futimens(fd.Get(), times) == 0 && ::fsync(fd.Get()) == 0 &&
-                         ::fstat(fd.Get(), &info) == 0 && ::close(fd.Release()) == 0 &&
-                         ::rename(temporary.c_str(), path.c_str()) == 0;
-    if (!written) {
-        Report("The settings could not be saved to " + path.string() + " (" + ErrorText(errno) +
+    int error = replacement.Error();
+    if (error == 0 && !(atomicfile::WriteAll(fd, hive->Serialize()) && ::futimens(fd, times) == 0 &&
+                        ::fstat(fd, &info) == 0))
+        error = errno;
+    if (error == 0)
+        error = replacement.Commit();
+    if (error != 0) {
+        Report("The settings could not be saved to " + path.string() + " (" + ErrorText(error) +
                "). The settings saved before are kept.");
-        ::unlink(temporary.c_str());
         return false;
     }
-    atomicfile::SyncFolderOf(path.string());
     Snapshot stored;
     stored.stamp = StampOf(info);
     stored.hive = std::move(hive);

@@ -1,42 +1,138 @@
 // The item-line operations of CItemTree: one line "path TAB data TAB image TAB selected image"
 // per item, in pre-order, so that the depths alone rebuild the tree.
+//
+// The path is read up to the first TAB and the two numbers from the end of the line, so data
+// with TABs comes back whole. A path has one "|" per level. Names that hold a "|" or a TAB
+// are written escaped ("\|", "\t", and "\\" for a backslash) in a line that ends with one more
+// TAB, which no plain line does; every other line keeps the plain format byte for byte.
 
 #include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/Text.h"
 #include "tree/ItemTree.h"
+#include "tree/TreeItem.h"
 
 namespace {
 
 // Entries of the parent table: entry d is the parent of a line at depth d.
 constexpr int kParentEntries = CItemTree::kDeepestItemLevel + 1;
+constexpr char kSeparator = '|';
+constexpr char kEscape = '\\';
 
-// The characters from `pos` up to the next TAB or the end; `pos` moves past that TAB.
-std::string_view NextField(std::string_view line, size_t& pos) {
-    if (pos > line.size())
-        return {};
-    const size_t tab = std::min(line.find('\t', pos), line.size());
-    const std::string_view field = line.substr(pos, tab - pos);
-    pos = tab + 1;
-    return field;
+// The four fields of a line, and whether its path is escaped.
+struct LineFields {
+    std::string_view path, data, image, selectedImage;
+    bool escaped = false;
+};
+
+LineFields SplitLine(std::string_view line) {
+    LineFields fields;
+    fields.escaped = !line.empty() && line.back() == '\t';
+    if (fields.escaped)
+        line.remove_suffix(1);
+    const size_t pathEnd = line.find('\t');
+    fields.path = line.substr(0, pathEnd);
+    if (pathEnd == std::string_view::npos)
+        return fields;
+    const std::string_view rest = line.substr(pathEnd + 1);
+    const size_t last = rest.rfind('\t');
+    if (last == std::string_view::npos) {
+        fields.data = rest;
+        return fields;
+    }
+    const size_t beforeLast = last == 0 ? std::string_view::npos : rest.rfind('\t', last - 1);
+    if (beforeLast == std::string_view::npos) {  // three fields: no selected image
+        fields.data = rest.substr(0, last);
+        fields.image = rest.substr(last + 1);
+        return fields;
+    }
+    fields.data = rest.substr(0, beforeLast);
+    fields.image = rest.substr(beforeLast + 1, last - beforeLast - 1);
+    fields.selectedImage = rest.substr(last + 1);
+    return fields;
+}
+
+// Visits the names of a path field in order, unescaping them in an escaped field.
+template <typename Visit>
+void ForEachName(std::string_view path, bool escaped, Visit visit) {
+    std::string name;
+    for (size_t i = 0; i < path.size(); ++i) {
+        const char c = path[i];
+        if (c == kSeparator) {
+            visit(name);
+            name.clear();
+        } else if (escaped && c == kEscape && i + 1 < path.size()) {
+            const char next = path[++i];
+            name += next == 't' ? '\t' : next;
+        } else {
+            name += c;
+        }
+    }
+    visit(name);
+}
+
+bool NeedsEscape(std::string_view name) {
+    return name.find_first_of("|\t") != std::string_view::npos;
+}
+
+// The names from the top level down to `item`, escaped, joined by the separator.
+std::string EscapedPath(const TreeItem* item, const TreeItem* root) {
+    std::vector<std::string_view> names;
+    for (const TreeItem* at = item; at != root; at = at->parent)
+        names.push_back(at->name);
+    std::string path;
+    for (auto name = names.rbegin(); name != names.rend(); ++name) {
+        if (name != names.rbegin())
+            path += kSeparator;
+        for (const char c : *name) {
+            if (c == '\t') {
+                path += "\\t";
+                continue;
+            }
+            if (c == kSeparator || c == kEscape)
+                path += kEscape;
+            path += c;
+        }
+    }
+    return path;
+}
+
+std::string FormatLine(std::string_view path, std::string_view data, int image, int selectedImage) {
+    std::string line;
+    line.reserve(path.size() + data.size() + 8);
+    line.append(path) += '\t';
+    line.append(data) += '\t';
+    line.append(std::to_string(image)) += '\t';
+    line.append(std::to_string(selectedImage));
+    return line;
 }
 
 }  // namespace
 
 ItemLine CItemTree::ParseItemLine(std::string_view line) {
-    size_t pos = 0;
+    const LineFields fields = SplitLine(line);
     ItemLine parsed;
-    parsed.path = std::string(NextField(line, pos));
-    parsed.data = std::string(NextField(line, pos));
-    parsed.image = text::Atoi(NextField(line, pos));
-    parsed.selectedImage = text::Atoi(NextField(line, pos));
+    if (fields.escaped) {
+        bool first = true;
+        ForEachName(fields.path, true, [&](const std::string& name) {
+            if (!std::exchange(first, false))
+                parsed.path += kSeparator;
+            parsed.path += name;
+        });
+    } else {
+        parsed.path = std::string(fields.path);
+    }
+    parsed.data = std::string(fields.data);
+    parsed.image = text::Atoi(fields.image);
+    parsed.selectedImage = text::Atoi(fields.selectedImage);
     return parsed;
 }
 
 std::string CItemTree::FormatItemLine(const ItemLine& line) {
-    return line.path + '\t' + line.data + '\t' + std::to_string(line.image) + '\t' +
-           std::to_string(line.selectedImage);
+    return FormatLine(line.path, line.data, line.image, line.selectedImage);
 }
 
 int CItemTree::WriteItemLines(std::vector<std::string>& list, HTREEITEM first) const {
@@ -47,8 +143,16 @@ int CItemTree::WriteItemLines(std::vector<std::string>& list, HTREEITEM first) c
         first = GetRootItem();
     }
     ForEachItemWithPath(first, [&](HTREEITEM item, std::string_view path) {
-        list.push_back(FormatItemLine({std::string(path), GetItemDataText(item), GetItemImage(item),
-                                       GetItemSelectedImage(item)}));
+        bool escape = false;
+        for (const TreeItem* at = item; at != m_root.get() && !escape; at = at->parent)
+            escape = NeedsEscape(at->name);
+        const std::string data = GetItemDataText(item);
+        if (escape)
+            list.push_back(FormatLine(EscapedPath(item, m_root.get()), data, item->image,
+                                      item->selectedImage) +
+                           '\t');
+        else
+            list.push_back(FormatLine(path, data, item->image, item->selectedImage));
     });
     return static_cast<int>(list.size());
 }
@@ -61,20 +165,29 @@ int CItemTree::ReadItemLines(const std::vector<std::string>& list) {
     HTREEITEM parents[kParentEntries] = {TVI_ROOT};
     BeginBulkChange();
     for (const std::string& line : list) {
-        ItemLine parsed = ParseItemLine(line);
-        const size_t lastSeparator = parsed.path.rfind(m_chPathSeparator);
-        const int depth =
-            static_cast<int>(std::count(parsed.path.begin(), parsed.path.end(), m_chPathSeparator));
-        const std::string name = lastSeparator == std::string::npos
-                                     ? parsed.path
-                                     : parsed.path.substr(lastSeparator + 1);
+        const LineFields fields = SplitLine(line);
+        int depth = -1;
+        std::string name;
+        if (fields.escaped) {
+            ForEachName(fields.path, true, [&](std::string& each) {
+                ++depth;
+                name.swap(each);
+            });
+        } else {
+            depth = static_cast<int>(
+                std::count(fields.path.begin(), fields.path.end(), m_chPathSeparator));
+            const size_t lastSeparator = fields.path.rfind(m_chPathSeparator);
+            name = lastSeparator == std::string_view::npos ? fields.path
+                                                           : fields.path.substr(lastSeparator + 1);
+        }
         int entry = std::min(depth, kParentEntries - 1);
         while (!parents[entry])
             --entry;
-        const HTREEITEM item = InsertItem(name, parsed.image, parsed.selectedImage, parents[entry]);
+        const HTREEITEM item = InsertItem(name, text::Atoi(fields.image),
+                                          text::Atoi(fields.selectedImage), parents[entry]);
         if (entry + 1 < kParentEntries)
             parents[entry + 1] = item;
-        SetItemData(item, parsed.data);
+        SetItemData(item, fields.data);
     }
     EndBulkChange();
     return static_cast<int>(list.size());

@@ -78,9 +78,12 @@ public:
 };
 using PrepareMenuCallback = void (*)(CItemTree& tree, ItemPopupMenu& popup);
 
-// The fields of one item line: "path TAB data TAB image TAB selected image".
+// The fields of one item line: "path TAB data TAB image TAB selected image". The reader takes
+// the path up to the first TAB and the two numbers from the end, so the data may hold TABs.
+// A line whose names hold a "|" or a TAB is written with its path escaped ("\|", "\t" and
+// "\\" inside names) and one more TAB at its end; every other line is the plain format.
 struct ItemLine {
-    std::string path;
+    std::string path;  // the names joined by "|", as GetItemPath gives them
     std::string data;
     int image = 0;
     int selectedImage = 0;
@@ -205,6 +208,7 @@ public:
     // Inserts the items the lines describe after the existing ones; returns the lines read.
     int ReadItemLines(const std::vector<std::string>& list);
     static ItemLine ParseItemLine(std::string_view line);
+    // The plain line of an item whose names hold no "|" and no TAB.
     static std::string FormatItemLine(const ItemLine& line);
 
     // --- Persistence (the file named by m_strFileName; empty: none) ---------------------
@@ -249,7 +253,7 @@ public:
 
 private:
     TreeItem* Resolve(HTREEITEM item) const;  // TVI_ROOT -> the root, null stays null
-    size_t JoinNames(const TreeItem* item, std::string& joined) const;
+    void JoinNames(const TreeItem* item, std::string& joined) const;
     void Notify(void (ItemTreeListener::*event)(HTREEITEM), HTREEITEM item) const;
     int AnnounceDeletion(TreeItem* top);
     // Clears the selection and announces the deletion of every item.

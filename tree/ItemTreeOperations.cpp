@@ -8,28 +8,24 @@
 #include "tree/ItemTree.h"
 #include "tree/TreeItem.h"
 
-// Joins the names from the top level down to `item` with the separator into `joined` and
-// returns the length of the item's path within it: a separator belongs to the path only when
-// a non-empty name follows, so trailing empty names add none.
-size_t CItemTree::JoinNames(const TreeItem* item, std::string& joined) const {
+// Appends the names from the top level down to `item`, joined by the separator, to `joined`.
+// Every level adds a separator, also before or after an empty name, so the depth of an item
+// is always the number of separators in its path.
+void CItemTree::JoinNames(const TreeItem* item, std::string& joined) const {
     std::vector<std::string_view> names;
     for (const TreeItem* at = item; at && at != m_root.get(); at = at->parent)
         names.push_back(at->name);
-    size_t pathLength = 0;
     for (auto it = names.rbegin(); it != names.rend(); ++it) {
         if (it != names.rbegin())
             joined += m_chPathSeparator;
         joined += *it;
-        if (!it->empty())
-            pathLength = joined.size();
     }
-    return pathLength;
 }
 
 std::string CItemTree::GetItemPath(HTREEITEM item) const {
     std::string path;
     if (item != TVI_ROOT)
-        path.resize(JoinNames(item, path));
+        JoinNames(item, path);
     return path;
 }
 
@@ -133,13 +129,11 @@ void CItemTree::ForEachItemWithPath(
     struct Frame {
         const TreeItem* item;
         size_t next;
-        size_t joinedLength;  // all names down to this item, joined by the separator
-        size_t pathLength;    // the same without trailing empty names: the item's path
+        size_t pathLength;  // of this item's path, the prefix of its children's paths
     };
-    std::string joined;
-    const size_t parentPathLength = JoinNames(first->parent, joined);
-    std::vector<Frame> stack{
-        {first->parent, static_cast<size_t>(first->Row()), joined.size(), parentPathLength}};
+    std::string path;
+    JoinNames(first->parent, path);
+    std::vector<Frame> stack{{first->parent, static_cast<size_t>(first->Row()), path.size()}};
     while (!stack.empty()) {
         Frame& frame = stack.back();
         if (frame.next == frame.item->children.size()) {
@@ -147,14 +141,12 @@ void CItemTree::ForEachItemWithPath(
             continue;
         }
         TreeItem* child = frame.item->children[frame.next++];
-        joined.resize(frame.joinedLength);
+        path.resize(frame.pathLength);
         if (frame.item != m_root.get())
-            joined += m_chPathSeparator;
-        joined += child->name;
-        const size_t pathLength = child->name.empty() ? frame.pathLength : joined.size();
-        const size_t joinedLength = joined.size();
-        visit(child, std::string_view(joined).substr(0, pathLength));
-        stack.push_back({child, 0, joinedLength, pathLength});
+            path += m_chPathSeparator;
+        path += child->name;
+        visit(child, path);
+        stack.push_back({child, 0, path.size()});
     }
 }
 

@@ -134,8 +134,9 @@ TEST_F(ItemListInsertionTest, OtherRecordNamesJoinTheGroupBefore) {
         m_doc.InsertGroupedItems(m_tree, "record", "Title", "Platform", "dflt", "", m_folder));
     // A first record of another name makes its own group; a record without the group field
     // files under a group with an empty name; an existing child takes records of its name.
-    EXPECT_EQ(Items(), (Lines{"Folder|EXISTING=0:", "Folder|EXISTING|d=1:", "Folder|BSD=1:dflt",
-                              "Folder|BSD|a=1:", "Folder=1:dflt", "Folder||b=1:", "Folder||c=1:"}));
+    EXPECT_EQ(Items(),
+              (Lines{"Folder|EXISTING=0:", "Folder|EXISTING|d=1:", "Folder|BSD=1:dflt",
+                     "Folder|BSD|a=1:", "Folder|=1:dflt", "Folder||b=1:", "Folder||c=1:"}));
 }
 
 TEST_F(ItemListInsertionTest, DocumentWithoutElementsInsertsNothing) {

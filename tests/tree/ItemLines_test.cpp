@@ -1,4 +1,6 @@
 #include <optional>
+#include <sstream>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -8,6 +10,41 @@
 namespace {
 
 using Lines = std::vector<std::string>;
+
+// One item of a tree built level by level, so that names may hold "|" and TAB.
+struct Node {
+    Node(int d, std::string n, std::string text = "", int i = 1)
+        : depth(d), name(std::move(n)), data(std::move(text)), image(i) {}
+    int depth;
+    std::string name;
+    std::string data;
+    int image;
+};
+
+void BuildNodes(CItemTree& tree, const std::vector<Node>& nodes) {
+    std::vector<HTREEITEM> parents{TVI_ROOT};
+    for (const Node& node : nodes) {
+        parents.resize(node.depth + 1);
+        const HTREEITEM item = tree.InsertItem(node.name, node.image, node.image, parents.back());
+        tree.SetItemData(item, node.data);
+        parents.push_back(item);
+    }
+}
+
+// Every item in pre-order with its depth, name, data and images, for comparisons.
+std::vector<std::string> Dump(const CItemTree& tree) {
+    std::vector<std::string> dump;
+    tree.ForEachItemWithPath(tree.GetRootItem(), [&](HTREEITEM item, std::string_view) {
+        int depth = 0;
+        for (HTREEITEM up = tree.GetParentItem(item); up; up = tree.GetParentItem(up))
+            ++depth;
+        std::ostringstream line;
+        line << depth << " [" << tree.GetItemText(item) << "] [" << tree.GetItemDataText(item)
+             << "] " << tree.GetItemImage(item) << "/" << tree.GetItemSelectedImage(item);
+        dump.push_back(line.str());
+    });
+    return dump;
+}
 
 TEST(ItemLinesTest, WriteGivesPreOrderLinesWithEmptyDataForNone) {
     CItemTree tree;
@@ -60,9 +97,15 @@ TEST(ItemLinesTest, ParseSplitsFourFieldsLikeTheReader) {
         {"A\t\t1\t1", {"A", "", 1, 1}},
         {"A", {"A", "", 0, 0}},
         {"A\tdata", {"A", "data", 0, 0}},
-        {"A\td\t 7x\t-2\tignored", {"A", "d", 7, -2}},
+        {"A\td\t 7x\t-2", {"A", "d", 7, -2}},
         {"A\td\tnone\t+3", {"A", "d", 0, 3}},
+        {"A\td\t7", {"A", "d", 7, 0}},
         {"", {"", "", 0, 0}},
+        // The numbers are read from the end, so the data keeps its TABs.
+        {"A\t<td>\t7 systems</td>\t1\t1", {"A", "<td>\t7 systems</td>", 1, 1}},
+        {"A\tx\t2\t2\t0\t0", {"A", "x\t2\t2", 0, 0}},
+        // An escaped path: its names come back as they were, joined as GetItemPath joins.
+        {"F|A\\|B\\tC\\\\\td\t1\t2\t", {"F|A|B\tC\\", "d", 1, 2}},
     };
     for (const Case& c : cases) {
         const ItemLine parsed = CItemTree::ParseItemLine(c.line);
@@ -105,6 +148,75 @@ TEST(ItemLinesTest, LinesDeeperThanTheParentTableKeepTheirItems) {
     EXPECT_EQ(tree.GetItemText(item), "30");
     EXPECT_EQ(tree.GetChildCount(item), 4);
     EXPECT_EQ(tree.GetItemText(tree.GetChildAt(item, 3)), "34");
+}
+
+}  // namespace
+
+namespace {
+
+// What the reader cannot place from plain lines comes back whole through a save and a load:
+// data with TABs, empty names at any level, names with "|", TAB or backslashes.
+TEST(ItemLinesTest, EveryTreeComesBackAsItWas) {
+    struct Case {
+        const char* what;
+        std::vector<Node> nodes;
+    };
+    const Case cases[] = {
+        {"data with TABs",
+         {{0, "Advisories", "http://a"},
+          {1, "Page", "<table>\n\t<tr><td>\t7 systems</td></tr>\n</table>", 2},
+          {1, "Ends like numbers", "text\t1\t1", 0}}},
+        {"an empty group name below a folder",
+         {{0, "Advisories"}, {1, ""}, {2, "First"}, {2, "Second"}, {1, "Linux"}, {2, "Third"}}},
+        {"empty names at the top and at the end of a path",
+         {{0, ""}, {1, "Below the empty one"}, {1, ""}, {0, "Next"}, {1, ""}}},
+        {"names with the separator and TAB",
+         {{0, "CVE-2026-0001 | Product"},
+          {1, "a|b|c", "d|e"},
+          {2, "tab\there"},
+          {0, "plain"},
+          {1, "back\\slash|bar\\"},
+          {1, "\\t is not a TAB", "x"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CItemTree tree;
+        BuildNodes(tree, c.nodes);
+        Lines lines;
+        tree.WriteItemLines(lines, TVI_ROOT);
+        CItemTree loaded;
+        loaded.ReadItemLines(lines);
+        EXPECT_EQ(Dump(loaded), Dump(tree));
+        Lines again;
+        loaded.WriteItemLines(again, TVI_ROOT);
+        EXPECT_EQ(again, lines);
+    }
+}
+
+// Lines whose names hold neither "|" nor TAB are exactly the plain format; the others escape
+// their names and end with one more TAB.
+TEST(ItemLinesTest, OnlyNamesWithTheSeparatorOrTabAreEscaped) {
+    CItemTree tree;
+    BuildNodes(tree, {{0, "C:\\Temp\\x", "a\tb"},
+                      {1, "", ""},
+                      {0, "A|B", "d"},
+                      {1, "Kid", "k"},
+                      {0, "T\tab\\", ""}});
+    Lines lines;
+    tree.WriteItemLines(lines, TVI_ROOT);
+    EXPECT_EQ(lines, (Lines{"C:\\Temp\\x\ta\tb\t1\t1", "C:\\Temp\\x|\t\t1\t1", "A\\|B\td\t1\t1\t",
+                            "A\\|B|Kid\tk\t1\t1\t", "T\\tab\\\\\t\t1\t1\t"}));
+}
+
+TEST(ItemLinesTest, APathHasOneSeparatorPerLevel) {
+    CItemTree tree;
+    BuildNodes(tree, {{0, "F"}, {1, ""}, {2, "Item"}, {2, ""}, {0, ""}, {1, "x"}});
+    Lines paths;
+    tree.ForEachItemWithPath(tree.GetRootItem(), [&](HTREEITEM item, std::string_view path) {
+        paths.emplace_back(path);
+        EXPECT_EQ(tree.GetItemPath(item), path);
+    });
+    EXPECT_EQ(paths, (Lines{"F", "F|", "F||Item", "F||", "", "|x"}));
 }
 
 }  // namespace

@@ -85,7 +85,7 @@ HTREEITEM CItemTree::InsertItem(std::string_view name, int image, int selectedIm
     owner->childImages.Add(image, 1);
     owner->childSelectedImages.Add(selectedImage, 1);
     ++m_nCount;
-    InvalidateKeyIndex();
+    NoteContentChange();
     if (!IsInBulkChange())
         Notify(&ItemTreeListener::OnItemInserted, item);
     return item;
@@ -138,7 +138,7 @@ bool CItemTree::DeleteItem(HTREEITEM item) {
     owner->children.erase(owner->children.begin() + row);
     owner->firstStaleRow = std::min(owner->firstStaleRow, static_cast<size_t>(row));
     FreeSubtree(item);
-    InvalidateKeyIndex();
+    NoteContentChange();
     if (!bulk)
         Notify(&ItemTreeListener::OnSubtreeRemoved, owner == m_root.get() ? TVI_ROOT : owner);
     return true;
@@ -178,7 +178,7 @@ void CItemTree::DeleteSiblings(const std::vector<HTREEITEM>& items) {
     }
     children.resize(kept);
     owner->firstStaleRow = std::min(owner->firstStaleRow, firstRow);
-    InvalidateKeyIndex();
+    NoteContentChange();
 }
 
 void CItemTree::DeleteAllItems() {
@@ -189,7 +189,7 @@ void CItemTree::DeleteAllItems() {
     m_storage.Clear();
     m_root = std::make_unique<TreeItem>();
     m_nCount = 0;
-    InvalidateKeyIndex();
+    NoteContentChange();
     EndBulkChange();
 }
 
@@ -200,8 +200,8 @@ void CItemTree::MoveAllItemsTo(CItemTree& target) {
     std::swap(m_storage, target.m_storage);
     std::swap(m_root, target.m_root);
     std::swap(m_nCount, target.m_nCount);
-    InvalidateKeyIndex();
-    target.InvalidateKeyIndex();
+    NoteContentChange();
+    target.NoteContentChange();
     EndBulkChange();
 }
 
@@ -223,7 +223,7 @@ void CItemTree::SetItemText(HTREEITEM item, std::string_view name) {
     if (!item || item == TVI_ROOT || item->name == name)
         return;
     item->name = m_storage.StoreName(name);
-    InvalidateKeyIndex();
+    NoteContentChange();
     if (!IsInBulkChange())
         Notify(&ItemTreeListener::OnItemChanged, item);
 }
@@ -247,6 +247,7 @@ void CItemTree::SetItemImage(HTREEITEM item, int image, int selectedImage) {
     item->selectedImage = selectedImage;
     item->parent->childImages.Add(image, 1);
     item->parent->childSelectedImages.Add(selectedImage, 1);
+    ++m_nRevision;
     if (!IsInBulkChange())
         Notify(&ItemTreeListener::OnItemChanged, item);
 }
@@ -276,7 +277,7 @@ void CItemTree::SetItemData(HTREEITEM item, StoredData data) {
         return;
     item->data = data.m_data;
     item->hasData = true;
-    InvalidateKeyIndex();
+    NoteContentChange();
 }
 
 void CItemTree::ClearItemData(HTREEITEM item) {
@@ -284,7 +285,7 @@ void CItemTree::ClearItemData(HTREEITEM item) {
         return;
     item->data = {};
     item->hasData = false;
-    InvalidateKeyIndex();
+    NoteContentChange();
 }
 
 // --- Enumeration ----------------------------------------------------------------------------

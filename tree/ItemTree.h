@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -214,12 +215,23 @@ public:
     // --- Persistence (the file named by m_strFileName; empty: none) ---------------------
     void SetFileName(const std::string& name) { m_strFileName = name; }
     const std::string& GetFileName() const { return m_strFileName; }
-    // Called by the window when the tree is attached: loads the saved tree. A missing,
-    // unreadable or truncated file leaves the tree as it is, without a message.
+    // Called by the window when the tree is attached: loads the saved tree. A missing file
+    // leaves the tree as it is. A file that cannot be read (damaged, truncated, unreadable) is
+    // set aside as "<name>.broken-<date>-<time>" and the message sink names it; the tree then
+    // starts as it does without a file. When it cannot even be moved, it is left alone and
+    // this tree does not save over it.
     void OnAttach();
     // Called by the window when the tree is destroyed: saves the tree. A failure is reported
     // through the message sink with the file's name and the reason.
     void OnDestroy();
+    // Writes the tree to its file now (atomically, through a symbolic link to its target).
+    // False with the file's name and the reason in `error` when that failed; true without a
+    // file name.
+    bool SaveFile(std::string& error);
+    // Grows with every change of what the file holds: items, names, data and statuses.
+    std::uint64_t GetRevision() const { return m_nRevision; }
+    // The tree differs from what it last loaded from or saved to its file.
+    bool IsModified() const { return m_nRevision != m_nSavedRevision; }
 
     // --- Configuration and editing state ------------------------------------------------
     void EnableDrag(bool on) { m_bDragEnabled = on; }
@@ -261,9 +273,14 @@ private:
     void ForgetSubtree(TreeItem* item);
     // Destroys the item and its subtree, which no longer hang in the tree.
     void FreeSubtree(TreeItem* top);
-    void InvalidateKeyIndex() { m_keyIndexValid = false; }
+    // Items, names or data changed: the key index is stale and the file is behind.
+    void NoteContentChange() {
+        m_keyIndexValid = false;
+        ++m_nRevision;
+    }
     void BuildKeyIndex() const;
     void RecomputeAncestors(TreeItem* item, int image, int selectedImage);
+    void SetAsideUnreadableFile(const std::string& reason);
 
     ItemStorage m_storage;             // every item but the root, and the names
     std::unique_ptr<TreeItem> m_root;  // invisible; its children are the top-level items
@@ -272,6 +289,8 @@ private:
     std::vector<ItemTreeListener*> m_listeners;
     TreeMessageSink* m_pMessageSink = nullptr;
     int m_nBulkDepth = 0;
+    std::uint64_t m_nRevision = 0;       // grows with every change of what the file holds
+    std::uint64_t m_nSavedRevision = 0;  // the revision the file holds
 
     // Hash of the lower-cased item key -> the items with that hash, in pre-order; rebuilt on
     // demand after a change of structure, names or data.

@@ -1,18 +1,25 @@
 #include "tree/TreeFile.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstring>
 #include <cwchar>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "platform/AtomicFile.h"
 #include "tree/ItemTree.h"
 
 namespace treefile {
+
+std::string AbsoluteName(const std::string& fileName) {
+    std::error_code ignored;
+    return std::filesystem::absolute(fileName, ignored).string();
+}
+
 namespace {
 
 constexpr uint16_t kWideMarker = 0xFFFE;
@@ -109,8 +116,7 @@ std::string FromUtf16(std::string_view bytes) {
 }
 
 std::string FileErrorText(const std::string& fileName, int error) {
-    std::error_code ignored;
-    const std::string name = std::filesystem::absolute(fileName, ignored).string();
+    const std::string name = AbsoluteName(fileName);
     switch (error) {
         case EACCES:
         case EPERM:
@@ -163,12 +169,31 @@ bool DecodeLines(std::string_view bytes, std::vector<std::string>& lines) {
     return true;
 }
 
-bool LoadLines(const std::string& fileName, std::vector<std::string>& lines) {
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in)
-        return false;
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return !in.bad() && DecodeLines(bytes, lines);
+LoadOutcome LoadLines(const std::string& fileName, std::vector<std::string>& lines,
+                      std::string& reason) {
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT)
+        return LoadOutcome::Missing;
+    std::string bytes;
+    int error = fd < 0 ? errno : 0;
+    char buffer[65536];
+    for (ssize_t got; error == 0 && (got = ::read(fd, buffer, sizeof buffer)) != 0;) {
+        if (got > 0)
+            bytes.append(buffer, static_cast<size_t>(got));
+        else if (errno != EINTR)
+            error = errno;
+    }
+    if (fd >= 0)
+        ::close(fd);
+    if (error != 0) {
+        reason = std::strerror(error);
+        return LoadOutcome::Unreadable;
+    }
+    if (!DecodeLines(bytes, lines)) {
+        reason = "it ends before its last line";
+        return LoadOutcome::Unreadable;
+    }
+    return LoadOutcome::Loaded;
 }
 
 bool SaveLines(const std::string& fileName, const std::vector<std::string>& lines,
@@ -191,18 +216,53 @@ bool SaveLines(const std::string& fileName, const std::vector<std::string>& line
 }  // namespace treefile
 
 void CItemTree::OnAttach() {
-    std::vector<std::string> lines;
-    if (m_strFileName.empty() || !treefile::LoadLines(m_strFileName, lines))
-        return;
-    ReadItemLines(lines);
-}
-
-void CItemTree::OnDestroy() {
     if (m_strFileName.empty())
         return;
     std::vector<std::string> lines;
+    std::string reason;
+    switch (treefile::LoadLines(m_strFileName, lines, reason)) {
+        case treefile::LoadOutcome::Loaded:
+            ReadItemLines(lines);
+            break;
+        case treefile::LoadOutcome::Missing:
+            break;
+        case treefile::LoadOutcome::Unreadable:
+            SetAsideUnreadableFile(reason);
+            break;
+    }
+    m_nSavedRevision = m_nRevision;
+}
+
+// Keeps the bytes of a file that cannot be read for the user, instead of saving over them.
+void CItemTree::SetAsideUnreadableFile(const std::string& reason) {
+    const std::string name = treefile::AbsoluteName(m_strFileName);
+    const std::string aside = atomicfile::SetAside(m_strFileName);
+    if (aside.empty()) {
+        ShowMessage(name + " cannot be read (" + reason + ") and cannot be moved aside (" +
+                        std::strerror(errno) +
+                        "). The tree starts empty and is not saved until the next start.",
+                    MessageIcon::Warning);
+        m_strFileName.clear();
+        return;
+    }
+    ShowMessage(name + " cannot be read (" + reason + "). It has been kept as " +
+                    treefile::AbsoluteName(aside) + ", and the tree starts empty.",
+                MessageIcon::Warning);
+}
+
+bool CItemTree::SaveFile(std::string& error) {
+    if (m_strFileName.empty())
+        return true;
+    std::vector<std::string> lines;
     WriteItemLines(lines, TVI_ROOT);
-    std::string error;
     if (!treefile::SaveLines(m_strFileName, lines, error))
+        return false;
+    m_nSavedRevision = m_nRevision;
+    return true;
+}
+
+void CItemTree::OnDestroy() {
+    std::string error;
+    if (!SaveFile(error))
         ShowMessage(error, MessageIcon::Warning);
 }

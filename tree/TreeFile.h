@@ -15,11 +15,17 @@ std::string EncodeLines(const std::vector<std::string>& lines);
 // False when the bytes end before the last line does; `lines` is then left untouched.
 bool DecodeLines(std::string_view bytes, std::vector<std::string>& lines);
 
-// False when the file is missing, unreadable or truncated.
-bool LoadLines(const std::string& fileName, std::vector<std::string>& lines);
+// The file's name as the user finds it: absolute, against the current directory.
+std::string AbsoluteName(const std::string& fileName);
+
+enum class LoadOutcome { Loaded, Missing, Unreadable };
+// Reads the lines of the file. For Unreadable (the file cannot be opened or read, or it ends
+// before its last line) `reason` says why; `lines` is only changed for Loaded.
+LoadOutcome LoadLines(const std::string& fileName, std::vector<std::string>& lines,
+                      std::string& reason);
 // Writes a temporary file beside the target, flushes it to disk and renames it into place, so
-// the file saved before stays whole when anything fails. On failure `error` names the file and
-// the reason.
+// the file saved before stays whole when anything fails; a symbolic link keeps pointing at its
+// target, which gets the new bytes. On failure `error` names the file and the reason.
 bool SaveLines(const std::string& fileName, const std::vector<std::string>& lines,
                std::string& error);
 

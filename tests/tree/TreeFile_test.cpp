@@ -5,6 +5,7 @@
 #include <clocale>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -142,22 +143,129 @@ TEST_F(TreeFilePersistenceTest, SaveAndLoadRoundTripByteForByte) {
     EXPECT_EQ(std::distance(fs::directory_iterator(Home()), fs::directory_iterator()), 2);
 }
 
-TEST_F(TreeFilePersistenceTest, MissingTruncatedOrUnnamedFileLoadsNothingQuietly) {
-    CItemTree source;
-    Fill(source);
-    Lines lines;
-    source.WriteItemLines(lines, TVI_ROOT);
-    const std::string bytes = treefile::EncodeLines(lines);
-    WriteFile("Sentinex.dat", bytes.substr(0, bytes.size() - 3));
-
-    for (const char* name : {"Sentinex.dat", "Missing.dat", ""}) {
+TEST_F(TreeFilePersistenceTest, MissingOrUnnamedFileLoadsNothingQuietly) {
+    for (const char* name : {"Missing.dat", ""}) {
         CItemTree tree;
         tree.SetMessageSink(&messages);
         tree.SetFileName(name);
         tree.OnAttach();
         EXPECT_EQ(tree.GetCount(), 0) << name;
+        EXPECT_FALSE(tree.IsModified());
     }
     EXPECT_TRUE(messages.texts.empty());
+}
+
+// A file that cannot be read is kept for the user under a name of its own and named in a
+// message; the tree starts empty, and what it saves later does not replace those bytes.
+TEST_F(TreeFilePersistenceTest, AFileThatCannotBeReadIsSetAsideAndNamed) {
+    CItemTree source;
+    Fill(source);
+    Lines lines;
+    source.WriteItemLines(lines, TVI_ROOT);
+    const std::string bytes = treefile::EncodeLines(lines);
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"truncated", [&] { WriteFile("Sentinex.dat", bytes.substr(0, bytes.size() - 3)); },
+         "it ends before its last line"},
+        {"garbage", [&] { WriteFile("Sentinex.dat", "\x09\x00not a tree file"); },
+         "it ends before its last line"},
+        {"a folder", [&] { fs::create_directory("Sentinex.dat"); }, "Is a directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove("Sentinex.dat");
+        fs::create_directories("kept");
+        c.make();
+        const bool folder = fs::is_directory("Sentinex.dat");
+        const std::string original = folder ? "" : ReadFile("Sentinex.dat");
+        messages.texts.clear();
+        {
+            CItemTree tree;
+            tree.SetMessageSink(&messages);
+            tree.SetFileName("Sentinex.dat");
+            tree.OnAttach();
+            EXPECT_EQ(tree.GetCount(), 0);
+            tree.InsertItem("New", 1, 1);
+            tree.OnDestroy();
+        }
+        std::vector<fs::path> aside;
+        for (const auto& entry : fs::directory_iterator(Home()))
+            if (entry.path().filename().string().rfind("Sentinex.dat.broken-", 0) == 0)
+                aside.push_back(entry.path());
+        ASSERT_EQ(aside.size(), 1u);
+        if (!folder) {
+            EXPECT_EQ(ReadFile(aside[0]), original);
+        }
+        ASSERT_EQ(messages.texts.size(), 1u);
+        EXPECT_EQ(messages.texts[0], (Home() / "Sentinex.dat").string() + " cannot be read (" +
+                                         c.reason + "). It has been kept as " + aside[0].string() +
+                                         ", and the tree starts empty.");
+        EXPECT_EQ(messages.icon, MessageIcon::Warning);
+        Lines saved;
+        std::string reason;
+        EXPECT_EQ(treefile::LoadLines("Sentinex.dat", saved, reason),
+                  treefile::LoadOutcome::Loaded);
+        EXPECT_EQ(saved, Lines{"New\t\t1\t1"});
+        fs::rename(aside[0], Home() / "kept" / c.what);
+    }
+}
+
+// When even the move fails, the file stays as it is and nothing is saved over it.
+TEST_F(TreeFilePersistenceTest, AFileThatCannotBeMovedAsideIsNeverSavedOver) {
+    fs::create_symlink("Sentinex.dat", "Sentinex.dat");
+    CItemTree tree;
+    tree.SetMessageSink(&messages);
+    tree.SetFileName("Sentinex.dat");
+    tree.OnAttach();
+    tree.InsertItem("New", 1, 1);
+    tree.OnDestroy();
+    ASSERT_EQ(messages.texts.size(), 1u);
+    EXPECT_NE(messages.texts[0].find("cannot be moved aside"), std::string::npos)
+        << messages.texts[0];
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status("Sentinex.dat")));
+    EXPECT_EQ(std::distance(fs::directory_iterator(Home()), fs::directory_iterator()), 2);
+}
+
+TEST_F(TreeFilePersistenceTest, ALinkedTreeFileIsSavedThroughTheLink) {
+    fs::create_directory("dots");
+    fs::create_symlink("dots/tree.dat", "Sentinex.dat");
+    CItemTree tree;
+    tree.SetFileName("Sentinex.dat");
+    Fill(tree);
+    std::string error;
+    ASSERT_TRUE(tree.SaveFile(error)) << error;
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status("Sentinex.dat")));
+    Lines lines;
+    tree.WriteItemLines(lines, TVI_ROOT);
+    EXPECT_EQ(ReadFile("dots/tree.dat"), treefile::EncodeLines(lines));
+}
+
+// The file of an ordinary tree, byte for byte as it has always been written.
+TEST_F(TreeFilePersistenceTest, AnOrdinaryTreeFileIsPinnedByteForByte) {
+    const std::string pinned = Bytes({4, 0, 30}) + "News\thttp://host/news.html\t1\t1" +
+                               Bytes({27}) + "News|Item\thttp://host/a\t1\t1" + Bytes({26}) +
+                               "Saved\tKept by the user\t0\t0" + Bytes({34}) +
+                               "Saved|Kept\t<p>C:\\temp & co</p>\t0\t0";
+    CItemTree tree;
+    tree.SetFileName("Sentinex.dat");
+    Build(tree, {{"News", 1, "http://host/news.html"},
+                 {"News|Item", 1, "http://host/a"},
+                 {"Saved", 0, "Kept by the user"},
+                 {"Saved|Kept", 0, "<p>C:\\temp & co</p>"}});
+    tree.OnDestroy();
+    EXPECT_EQ(ReadFile("Sentinex.dat"), pinned);
+
+    CItemTree loaded;
+    loaded.SetFileName("Sentinex.dat");
+    loaded.OnAttach();
+    EXPECT_EQ(loaded.GetCount(), 4);
+    WriteFile("Sentinex.dat", "");
+    loaded.OnDestroy();
+    EXPECT_EQ(ReadFile("Sentinex.dat"), pinned);
 }
 
 TEST_F(TreeFilePersistenceTest, FailedSaveKeepsTheOldFileAndNamesFileAndReason) {

@@ -241,7 +241,8 @@ TEST_F(MonitorDlgTest, EveryWayOutAsksAndOnlyYesEndsSavingSettingsAndTree) {
     EXPECT_FALSE(dlg.isVisible());
 
     std::vector<std::string> lines;
-    ASSERT_TRUE(treefile::LoadLines("Sentinex.dat", lines));
+    std::string reason;
+    ASSERT_EQ(treefile::LoadLines("Sentinex.dat", lines, reason), treefile::LoadOutcome::Loaded);
     EXPECT_EQ(lines.size(), 3u);
     EXPECT_EQ(GetProfileInt("Settings", "Minimized", -1), 0);
     EXPECT_EQ(GetProfileInt("Settings", "Right", 0) - GetProfileInt("Settings", "Left", 0),
@@ -281,7 +282,8 @@ TEST_F(MonitorDlgTest, TerminationSignalSavesLikeTheExit) {
     EXPECT_EQ(dlg.DoModal(), QDialog::Rejected);
     EXPECT_EQ(dlg.m_confirmations, 0);
     std::vector<std::string> lines;
-    ASSERT_TRUE(treefile::LoadLines("Sentinex.dat", lines));
+    std::string reason;
+    ASSERT_EQ(treefile::LoadLines("Sentinex.dat", lines, reason), treefile::LoadOutcome::Loaded);
     EXPECT_EQ(lines.size(), 3u);
     EXPECT_EQ(GetProfileInt("Settings", "RefreshMinutes", -1), 60);
 }

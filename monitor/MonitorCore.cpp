@@ -151,6 +151,7 @@ void CMonitorCore::OnTimer(int nIdEvent) {
             m_tLastRefresh = now;
         }
     }
+    SaveTreeWhenDue();
     if (!IsWindowShown())
         FlashTrayIcon();
 }

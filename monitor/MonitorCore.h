@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <ctime>
 #include <functional>
 #include <memory>
@@ -74,7 +75,8 @@ public:
     bool StartUpContents();
     // The Update button: download and rebuild with sound; the schedule is not touched.
     void OnUpdate();
-    // The window timer: the refresh schedule, then the tray flashing while hidden.
+    // The window timer: the refresh schedule, the tree file when a save is due, then the tray
+    // flashing while hidden.
     void OnTimer(int nIdEvent);
 
     // What the settings dialog hands back as it closes; the keyword arrays were replaced in
@@ -133,6 +135,17 @@ public:
     void PlayAlertSound();
     // Turns every alert item except the version notice back to unread, ancestors untouched.
     void ClearAlertMarks();
+
+    // --- Saving the tree between exits (TreeSaving.cpp) ---------------------------------------
+    // A change of the tree (a refresh, a read mark, a copy, a drop, a deletion) is written
+    // once the tree has been quiet for kSaveQuietSeconds, so that a burst of changes costs one
+    // write, but never later than kSaveLatestSeconds after the first unsaved change. A write
+    // that fails is shown once and tried again after kSaveRetrySeconds or the next change.
+    static constexpr int kSaveQuietSeconds = 2;
+    static constexpr int kSaveLatestSeconds = 30;
+    static constexpr int kSaveRetrySeconds = 60;
+    // Called at every tick of the window timer: writes the tree file when a save is due.
+    void SaveTreeWhenDue();
 
     // --- Item display -----------------------------------------------------------------------
     // The tree's selection changed: show the selected item's page.
@@ -202,6 +215,12 @@ private:
 
     Clock m_clock;
     bool m_bRefreshing = false;
+    // The pending save of the tree file: the revision last seen, when it is due, its latest.
+    bool m_bSavePending = false;
+    std::uint64_t m_nSeenRevision = 0;
+    std::time_t m_tSaveDue = 0;
+    std::time_t m_tSaveLatest = 0;
+    bool m_bSaveFailureShown = false;  // until a save succeeds again
     // The items of the tree before the running rebuild, for its read marks; empty otherwise.
     // The two trees take turns with their storage, so a rebuild fills memory it has used
     // before.

@@ -6,7 +6,8 @@
 //   0  no alert is pending,
 //   1  an alert is pending,
 //   2  the download or the contents page failed,
-//   3  the refresh worked but the settings could not be saved (a read-only or full folder).
+//   3  the refresh worked but the settings could not be saved (a read-only or full folder),
+//   4  Sentinex or another check runs in the same directory; nothing was read or changed.
 // Messages go to the error stream.
 
 #include <clocale>

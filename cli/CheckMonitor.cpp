@@ -1,6 +1,7 @@
 #include "cli/CheckMonitor.h"
 
 #include "app/PersistentCheckList.h"
+#include "platform/InstanceLock.h"
 #include "platform/Profile.h"
 #include "platform/RegistryStore.h"
 #include "platform/Text.h"
@@ -38,6 +39,12 @@ CCheckMonitor::~CCheckMonitor() {
 }
 
 CCheckMonitor::Outcome CCheckMonitor::Run() {
+    const InstanceLock lock(".", "sentinex-check");
+    if (lock.GetState() == InstanceLock::State::HeldElsewhere) {
+        m_err << "sentinex-check: " << lock.Holder() << " is running in " << lock.Directory()
+              << "; nothing was checked or changed.\n";
+        return InstanceRunning;
+    }
     m_tree.OnAttach();
     PersistSettings(false);
     LoadKeywords();

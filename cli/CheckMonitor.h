@@ -12,9 +12,15 @@
 // the tree.
 class CCheckMonitor : public CMonitorCore, private TreeMessageSink {
 public:
-    // What Run returns, the exit status of the check: a failed refresh comes first, then
-    // settings that could not be saved, then the alert.
-    enum Outcome { NoAlert = 0, AlertPending = 1, RefreshFailed = 2, SettingsNotSaved = 3 };
+    // What Run returns, the exit status of the check: another program in the directory comes
+    // first, then a failed refresh, then settings that could not be saved, then the alert.
+    enum Outcome {
+        NoAlert = 0,
+        AlertPending = 1,
+        RefreshFailed = 2,
+        SettingsNotSaved = 3,
+        InstanceRunning = 4
+    };
 
     CCheckMonitor(std::ostream& out, std::ostream& err);
     ~CCheckMonitor() override;
@@ -22,6 +28,8 @@ public:
     // In the current directory: loads "Sentinex.dat", the settings and the keyword lists,
     // refreshes from m_strContentsUrl, saves "Sentinex.dat" and the settings that the refresh
     // changed, and prints the tree. The store's problems go to the error stream as messages.
+    // While Sentinex (or another check) runs in the directory, says so on the error stream and
+    // returns InstanceRunning without touching anything.
     Outcome Run();
 
     // One line per item in pre-order, indented by two spaces per level: "name [status]".

@@ -239,6 +239,11 @@ void CMonitorDlg::PlaceSavedWindow() {
 }
 
 void CMonitorDlg::ShowInitialState() {
+    // A later start asked for the window while this one started up.
+    if (m_bShowRequested && m_bMinimized) {
+        m_bMinimized = false;
+        PersistSettings(true);
+    }
     if (m_bMinimized)
         ShowInTray(true);
     else
@@ -385,6 +390,18 @@ void CMonitorDlg::OnTrayDoubleClick() {
     PersistSettings(true);
     m_tray.SetAlertImage(false);
     ShowInTray(false);
+}
+
+void CMonitorDlg::BringToFront() {
+    if (!m_bInitialised) {
+        m_bShowRequested = true;
+        return;
+    }
+    if (m_bEnded)
+        return;
+    OnTrayDoubleClick();
+    raise();
+    activateWindow();
 }
 
 void CMonitorDlg::changeEvent(QEvent* event) {

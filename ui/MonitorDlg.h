@@ -53,6 +53,10 @@ public:
     void HideToTray();
     // The tray icon's double-click: brings a hidden window back.
     void OnTrayDoubleClick();
+    // A later start in the same directory asked for the window: out of the tray if it is hidden
+    // there, raised and activated. During the start-up the window is shown when it is ready,
+    // even if it was hidden at the last exit.
+    void BringToFront();
 
     void OnOK();
     void OnSettings();
@@ -128,6 +132,7 @@ private:
     bool m_bInitialised = false;
     bool m_bDestroyed = false;
     bool m_bEnded = false;
-    bool m_bStopPending = false;  // a stop signal came during the start-up
-    bool m_bStopping = false;     // ending on a stop signal: messages go to stderr
+    bool m_bStopPending = false;    // a stop signal came during the start-up
+    bool m_bShowRequested = false;  // a later start asked for the window during the start-up
+    bool m_bStopping = false;       // ending on a stop signal: messages go to stderr
 };

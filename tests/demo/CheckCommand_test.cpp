@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "app/PersistentCheckList.h"
 #include "demo/FeedServer.h"
 #include "platform/ApplicationName.h"
+#include "platform/InstanceLock.h"
 #include "platform/Profile.h"
 #include "support/LoopbackServer.h"
 #include "support/TempHome.h"
@@ -178,4 +181,42 @@ TEST_F(CheckCommandTest, DamagedSettingsAreReportedAndTheRestKept) {
         0u)
         << run.err;
     EXPECT_NE(run.out.find("STARTTLS command injection [alert]\n"), std::string::npos) << run.out;
+}
+
+TEST_F(CheckCommandTest, WhileSentinexRunsInTheFolderTheCheckTouchesNothing) {
+    StoreReadVersionNotice();
+    const std::string tree = ReadFile("Sentinex.dat");
+    const InstanceLock running(".", "Sentinex");
+    ASSERT_EQ(running.GetState(), InstanceLock::State::Acquired);
+
+    const CheckRun run = Check(m_feed.RedirectorUrl());
+    EXPECT_EQ(run.exitCode, 4);
+    EXPECT_EQ(run.err, "sentinex-check: Sentinex (process " + std::to_string(::getpid()) +
+                           ") is running in " + Home().string() +
+                           "; nothing was checked or changed.\n");
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(ReadFile("Sentinex.dat"), tree);
+    EXPECT_FALSE(std::filesystem::exists(ConfigHome() / "Corvane.Net" / "registry.reg"));
+}
+
+TEST_F(CheckCommandTest, ATreeFileThatCannotBeReadIsSetAsideAndNamedOnTheErrorStream) {
+    WriteFile("Sentinex.dat", std::string("\x07\x00", 2) + "half a tree");
+    const CheckRun run = Check(m_feed.RedirectorUrl());
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    const std::string start = "Sentinex: " + (Home() / "Sentinex.dat").string() +
+                              " cannot be read (it ends before its last line). It has been kept "
+                              "as " +
+                              (Home() / "Sentinex.dat.broken-").string();
+    EXPECT_EQ(run.err.substr(0, start.size()), start);
+    int aside = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(Home())) {
+        if (entry.path().filename().string().rfind("Sentinex.dat.broken-", 0) != 0)
+            continue;
+        ++aside;
+        EXPECT_EQ(ReadFile(entry.path()), std::string("\x07\x00", 2) + "half a tree");
+        EXPECT_NE(run.err.find(entry.path().string() + ", and the tree starts empty.\n"),
+                  std::string::npos);
+    }
+    EXPECT_EQ(aside, 1);
+    EXPECT_NE(run.out.find("Sentinex 1.1 is available [alert]\n"), std::string::npos);
 }

@@ -1,5 +1,6 @@
 #include "monitor/SettingsCommand.h"
 
+#include "app/ApplicationKeys.h"
 #include "monitor/MonitorCore.h"
 #include "platform/ApplicationName.h"
 #include "platform/StartupShortcut.h"
@@ -18,7 +19,11 @@ void RunSettingsCommand(CMonitorCore& core, const std::function<void(SettingsVal
     const auto warn = [&core](const std::string& text) {
         core.ShowMessageBox(text, ApplicationName(), MessageIcon::Warning);
     };
-    if (!SetStartupShortcut(values.m_bStartOnLogon != 0, warn))
+    // The entry starts the program as it runs now, with the address it was given.
+    std::vector<std::string> arguments;
+    if (core.m_strContentsUrl != kDefaultContentsUrl)
+        arguments = {"/test", core.m_strContentsUrl};
+    if (!SetStartupShortcut(values.m_bStartOnLogon != 0, arguments, warn))
         core.ShowMessageBox("Unable to set startup option", ApplicationName(), MessageIcon::None);
 
     CMonitorCore::SettingsChoice choice;

@@ -5,9 +5,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
-#include "platform/ApplicationName.h"
 #include "platform/AtomicFile.h"
 
 namespace fs = std::filesystem;
@@ -41,10 +41,12 @@ std::string EscapeValue(const std::string& value) {
     return escaped;
 }
 
-// One argument of the Exec key: quoted when it holds a reserved character, with the characters
-// that stay special inside quotes escaped, and "%" doubled so that it is not a field code.
+// One argument of the Exec key: quoted when it is empty or holds a reserved character, with the
+// characters that stay special inside quotes escaped, and "%" doubled so that it is not a
+// field code.
 std::string ExecArgument(const std::string& argument) {
-    const bool quote = argument.find_first_of(" \t\n\"'\\><~|&;$*?#()`") != std::string::npos;
+    const bool quote =
+        argument.empty() || argument.find_first_of(" \t\n\"'\\><~|&;$*?#()`") != std::string::npos;
     std::string result = quote ? "\"" : "";
     for (const char c : argument) {
         if (quote && (c == '"' || c == '`' || c == '$' || c == '\\'))
@@ -60,6 +62,20 @@ std::string CurrentDirectory() {
     std::error_code error;
     const fs::path directory = fs::current_path(error);
     return error ? std::string() : directory.string();
+}
+
+// The executable of this process. One that was replaced while it ran (an update) is named
+// with " (deleted)" after its path; the entry starts the file now at that path.
+std::string RunningExecutable() {
+    std::error_code error;
+    std::string path = fs::read_symlink("/proc/self/exe", error).string();
+    if (error)
+        return {};
+    constexpr std::string_view kDeleted = " (deleted)";
+    if (path.size() > kDeleted.size() &&
+        path.compare(path.size() - kDeleted.size(), kDeleted.size(), kDeleted) == 0)
+        path.resize(path.size() - kDeleted.size());
+    return path;
 }
 
 bool EntryExists(const std::string& path) {
@@ -87,16 +103,21 @@ bool HasStartupShortcut() {
     return !path.empty() && EntryExists(path);
 }
 
-std::string StartupEntryText(const std::string& target, const std::string& directory) {
+std::string StartupEntryText(const std::vector<std::string>& command,
+                             const std::string& directory) {
+    std::string exec;
+    for (const std::string& argument : command)
+        exec += (exec.empty() ? "" : " ") + ExecArgument(argument);
     return "[Desktop Entry]\n"
            "Type=Application\n"
            "Name=Sentinex\n"
            "Comment=" +
-           std::string(kDescription) + "\n" + "Exec=" + EscapeValue(ExecArgument(target)) + "\n" +
+           std::string(kDescription) + "\n" + "Exec=" + EscapeValue(exec) + "\n" +
            "Path=" + EscapeValue(directory) + "\n";
 }
 
-bool SetStartupShortcut(bool bStartOnLogon, const ShortcutWarning& warn) {
+bool SetStartupShortcut(bool bStartOnLogon, const std::vector<std::string>& arguments,
+                        const ShortcutWarning& warn) {
     const std::string path = StartupShortcutPath();
     if (path.empty())
         return false;
@@ -111,17 +132,20 @@ bool SetStartupShortcut(bool bStartOnLogon, const ShortcutWarning& warn) {
             warn(text);
         return false;
     };
-    // Without a working directory there is neither a target nor a directory to start in, and
-    // an entry that starts nothing is not written.
+    // An entry that would start nothing, or start it nowhere, is not written.
+    const std::string executable = RunningExecutable();
     const std::string directory = CurrentDirectory();
-    if (directory.empty()) {
+    if (executable.empty())
         fail("SetPath failed!");
-        return fail("SetWorkingDirectory failed!");
-    }
-    const std::string target = (fs::path(directory) / ApplicationName()).string();
+    if (directory.empty())
+        fail("SetWorkingDirectory failed!");
+    if (executable.empty() || directory.empty())
+        return false;
+    std::vector<std::string> command{executable};
+    command.insert(command.end(), arguments.begin(), arguments.end());
     std::error_code error;
     fs::create_directories(fs::path(path).parent_path(), error);
-    if (atomicfile::Replace(path, StartupEntryText(target, directory)) != 0)
+    if (atomicfile::Replace(path, StartupEntryText(command, directory)) != 0)
         return fail("Save failed!");
     return true;
 }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/ApplicationKeys.h"
 #include "platform/StartupShortcut.h"
 #include "support/MonitorFixture.h"
 
@@ -88,6 +89,29 @@ TEST_F(SettingsCommandTest, WithoutAHomeTheOptionCannotBeSetButTheRestIsApplied)
     EXPECT_EQ(m_monitor->m_messages[0].caption, "Sentinex");
     EXPECT_EQ(m_monitor->m_messages[0].icon, MessageIcon::None);
     EXPECT_EQ(m_monitor->m_nRefreshMinutes, 5);
+}
+
+// The entry starts the executable that runs now, and with the address it was started with.
+TEST_F(SettingsCommandTest, TheAutostartEntryStartsTheRunningProgramWithItsAddress) {
+    const std::string program = std::filesystem::read_symlink("/proc/self/exe").string();
+    const struct {
+        std::string url;
+        std::string exec;
+    } cases[] = {
+        {kDefaultContentsUrl, program},
+        {Url("/data.html"), program + " /test " + Url("/data.html")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        std::filesystem::remove(StartupShortcutPath());
+        m_monitor->m_strContentsUrl = c.url;
+        Run([](SettingsValues& values) { values.m_bStartOnLogon = 1; });
+        EXPECT_NE(ReadFile(StartupShortcutPath()).find("\nExec=" + c.exec + "\n"),
+                  std::string::npos)
+            << ReadFile(StartupShortcutPath());
+        EXPECT_NE(ReadFile(StartupShortcutPath()).find("\nPath=" + Home().string() + "\n"),
+                  std::string::npos);
+    }
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/ApplicationName.h"
 #include "support/TempHome.h"
 
 namespace fs = std::filesystem;
@@ -16,21 +15,26 @@ class StartupShortcutTest : public TempHomeTest {
 protected:
     fs::path Entry() const { return ConfigHome() / "autostart" / "Sentinex.desktop"; }
 
-    bool Set(bool on) {
-        return SetStartupShortcut(on,
+    bool Set(bool on, const std::vector<std::string>& arguments = {}) {
+        return SetStartupShortcut(on, arguments,
                                   [this](const std::string& text) { m_warnings.push_back(text); });
     }
+
+    // The executable running these tests: the one an entry written now starts.
+    static std::string RunningExecutable() { return fs::read_symlink("/proc/self/exe").string(); }
 
     std::vector<std::string> m_warnings;
 };
 
-TEST_F(StartupShortcutTest, TurningOnWritesAnEntryForTheProgramInTheWorkingDirectory) {
+// The entry starts the executable that runs, wherever it lies, in the working directory, and
+// with the address it was given.
+TEST_F(StartupShortcutTest, TurningOnWritesAnEntryForTheRunningProgramInTheWorkingDirectory) {
     EXPECT_FALSE(HasStartupShortcut());
     const fs::path work = Home() / "run here";
     fs::create_directories(work);
     fs::current_path(work);
 
-    ASSERT_TRUE(Set(true));
+    ASSERT_TRUE(Set(true, {"/test", "http://127.0.0.1:8080/data.html"}));
     EXPECT_TRUE(HasStartupShortcut());
     EXPECT_EQ(StartupShortcutPath(), Entry().string());
     EXPECT_EQ(ReadFile(Entry()),
@@ -38,14 +42,18 @@ TEST_F(StartupShortcutTest, TurningOnWritesAnEntryForTheProgramInTheWorkingDirec
               "Type=Application\n"
               "Name=Sentinex\n"
               "Comment=Corvane.Net Dazeruva Vozizud\n"
-              "Exec=\"" +
-                  (work / ApplicationName()).string() +
-                  "\"\n"
+              "Exec=" +
+                  RunningExecutable() +
+                  " /test http://127.0.0.1:8080/data.html\n"
                   "Path=" +
                   work.string() + "\n");
     EXPECT_TRUE(m_warnings.empty());
     // Only the entry is left behind, no temporary file.
     EXPECT_EQ(std::distance(fs::directory_iterator(Entry().parent_path()), {}), 1);
+
+    ASSERT_TRUE(Set(false));
+    ASSERT_TRUE(Set(true));
+    EXPECT_NE(ReadFile(Entry()).find("\nExec=" + RunningExecutable() + "\n"), std::string::npos);
 }
 
 TEST_F(StartupShortcutTest, TurningOffDeletesTheEntry) {
@@ -95,31 +103,35 @@ TEST_F(StartupShortcutTest, AnAutostartFolderThatIsAFileMakesTheSaveFail) {
     EXPECT_FALSE(HasStartupShortcut());
 }
 
-TEST_F(StartupShortcutTest, AVanishedWorkingDirectoryReportsBothPathSteps) {
+TEST_F(StartupShortcutTest, AVanishedWorkingDirectoryWritesNoEntry) {
     const fs::path gone = Home() / "gone";
     fs::create_directories(gone);
     fs::current_path(gone);
     fs::remove(gone);
     EXPECT_FALSE(Set(true));
     fs::current_path(Home());
-    EXPECT_EQ(m_warnings,
-              (std::vector<std::string>{"SetPath failed!", "SetWorkingDirectory failed!"}));
+    EXPECT_EQ(m_warnings, std::vector<std::string>{"SetWorkingDirectory failed!"});
     EXPECT_FALSE(fs::exists(Entry()));
 }
 
 // Paths are written so that a desktop's launcher reads them back as they are.
 TEST(StartupEntryText, QuotesAndEscapesWhatTheLauncherWouldReadOtherwise) {
     struct Case {
-        std::string target, exec, path;
+        std::vector<std::string> command;
+        std::string exec, path;
     } cases[] = {
-        {"/opt/snx/Sentinex", "/opt/snx/Sentinex", "/opt/snx"},
-        {"/opt/my snx/Sentinex", "\"/opt/my snx/Sentinex\"", "/opt/my snx"},
-        {"/opt/100%/Sentinex", "/opt/100%%/Sentinex", "/opt/100%"},
-        {"/opt/a\\b$/Sentinex", "\"/opt/a\\\\\\\\b\\\\$/Sentinex\"", "/opt/a\\\\b$"},
+        {{"/opt/snx/Sentinex"}, "/opt/snx/Sentinex", "/opt/snx"},
+        {{"/opt/my snx/Sentinex"}, "\"/opt/my snx/Sentinex\"", "/opt/my snx"},
+        {{"/opt/100%/Sentinex"}, "/opt/100%%/Sentinex", "/opt/100%"},
+        {{"/opt/a\\b$/Sentinex"}, "\"/opt/a\\\\\\\\b\\\\$/Sentinex\"", "/opt/a\\\\b$"},
+        {{"/opt/snx/Sentinex", "/test", "http://h/a b?x=1&y=2"},
+         "/opt/snx/Sentinex /test \"http://h/a b?x=1&y=2\"",
+         "/opt/snx"},
+        {{"/opt/snx/Sentinex", "/test", ""}, "/opt/snx/Sentinex /test \"\"", "/opt/snx"},
     };
     for (const Case& c : cases) {
-        const std::string directory = fs::path(c.target).parent_path().string();
-        const std::string text = StartupEntryText(c.target, directory);
+        const std::string directory = fs::path(c.command[0]).parent_path().string();
+        const std::string text = StartupEntryText(c.command, directory);
         EXPECT_NE(text.find("\nExec=" + c.exec + "\n"), std::string::npos) << text;
         EXPECT_NE(text.find("\nPath=" + c.path + "\n"), std::string::npos) << text;
     }

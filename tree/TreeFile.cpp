@@ -237,16 +237,18 @@ void CItemTree::OnAttach() {
 void CItemTree::SetAsideUnreadableFile(const std::string& reason) {
     const std::string name = treefile::AbsoluteName(m_strFileName);
     const std::string aside = atomicfile::SetAside(m_strFileName);
+    const int error = errno;
     if (aside.empty()) {
-        ShowMessage(name + " cannot be read (" + reason + ") and cannot be moved aside (" +
-                        std::strerror(errno) +
+        ShowMessage("The saved tree " + name + " cannot be read (" + reason +
+                        ") and cannot be moved aside (" + std::strerror(error) +
                         "). The tree starts empty and is not saved until the next start.",
                     MessageIcon::Warning);
         m_strFileName.clear();
         return;
     }
-    ShowMessage(name + " cannot be read (" + reason + "). It has been kept as " +
-                    treefile::AbsoluteName(aside) + ", and the tree starts empty.",
+    ShowMessage("The saved tree " + name + " cannot be read (" + reason +
+                    "). It has been kept as " + treefile::AbsoluteName(aside) +
+                    ", and the tree starts empty.",
                 MessageIcon::Warning);
 }
 

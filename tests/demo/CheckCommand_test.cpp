@@ -203,7 +203,7 @@ TEST_F(CheckCommandTest, ATreeFileThatCannotBeReadIsSetAsideAndNamedOnTheErrorSt
     WriteFile("Sentinex.dat", std::string("\x07\x00", 2) + "half a tree");
     const CheckRun run = Check(m_feed.RedirectorUrl());
     EXPECT_EQ(run.exitCode, 1) << run.err;
-    const std::string start = "Sentinex: " + (Home() / "Sentinex.dat").string() +
+    const std::string start = "Sentinex: The saved tree " + (Home() / "Sentinex.dat").string() +
                               " cannot be read (it ends before its last line). It has been kept "
                               "as " +
                               (Home() / "Sentinex.dat.broken-").string();

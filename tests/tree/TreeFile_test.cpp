@@ -201,8 +201,9 @@ TEST_F(TreeFilePersistenceTest, AFileThatCannotBeReadIsSetAsideAndNamed) {
             EXPECT_EQ(ReadFile(aside[0]), original);
         }
         ASSERT_EQ(messages.texts.size(), 1u);
-        EXPECT_EQ(messages.texts[0], (Home() / "Sentinex.dat").string() + " cannot be read (" +
-                                         c.reason + "). It has been kept as " + aside[0].string() +
+        EXPECT_EQ(messages.texts[0], "The saved tree " + (Home() / "Sentinex.dat").string() +
+                                         " cannot be read (" + c.reason +
+                                         "). It has been kept as " + aside[0].string() +
                                          ", and the tree starts empty.");
         EXPECT_EQ(messages.icon, MessageIcon::Warning);
         Lines saved;

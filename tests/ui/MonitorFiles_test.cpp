@@ -88,7 +88,7 @@ TEST_F(MonitorFilesTest, ATreeFileThatCannotBeReadIsNamedInAMessageBox) {
     ASSERT_FALSE(aside.empty());
     EXPECT_EQ(ReadFile(aside), std::string("\x05\x00", 2) + "cut");
     ASSERT_EQ(answers.m_texts.size(), 1u);
-    EXPECT_EQ(answers.m_texts[0], (Home() / "Sentinex.dat").string() +
+    EXPECT_EQ(answers.m_texts[0], "The saved tree " + (Home() / "Sentinex.dat").string() +
                                       " cannot be read (it ends before its last line). It has "
                                       "been kept as " +
                                       aside + ", and the tree starts empty.");

@@ -74,10 +74,6 @@ void ForEachName(std::string_view path, bool escaped, Visit visit) {
     visit(name);
 }
 
-bool NeedsEscape(std::string_view name) {
-    return name.find_first_of("|\t") != std::string_view::npos;
-}
-
 // The names from the top level down to `item`, escaped, joined by the separator.
 std::string EscapedPath(const TreeItem* item, const TreeItem* root) {
     std::vector<std::string_view> names;
@@ -143,9 +139,12 @@ int CItemTree::WriteItemLines(std::vector<std::string>& list, HTREEITEM first) c
         first = GetRootItem();
     }
     ForEachItemWithPath(first, [&](HTREEITEM item, std::string_view path) {
-        bool escape = false;
-        for (const TreeItem* at = item; at != m_root.get() && !escape; at = at->parent)
-            escape = NeedsEscape(at->name);
+        // A name holds "|" or TAB when the path does and its separators outnumber the levels.
+        int depth = 0;
+        for (const TreeItem* at = item->parent; at != m_root.get(); at = at->parent)
+            ++depth;
+        const bool escape = path.find('\t') != std::string_view::npos ||
+                            std::count(path.begin(), path.end(), m_chPathSeparator) != depth;
         const std::string data = GetItemDataText(item);
         if (escape)
             list.push_back(FormatLine(EscapedPath(item, m_root.get()), data, item->image,

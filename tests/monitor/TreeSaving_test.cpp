@@ -41,6 +41,14 @@ protected:
         ASSERT_TRUE(tree.SaveFile(error)) << error;
     }
 
+    // A popup menu command on the item at `path`.
+    std::function<void(CMonitorCore&)> ContextCommand(const std::string& path, int command) {
+        return [this, path, command](CMonitorCore& core) {
+            core.m_tree.SetContextItem(Item(path));
+            OnItemCommand(core.m_tree, command);
+        };
+    }
+
     void Tick(int secondsLater) {
         m_monitor->m_now += secondsLater;
         m_monitor->OnTimer(CMonitorCore::kWindowTimerId);
@@ -73,26 +81,14 @@ TEST_F(TreeSavingTest, EveryChangeOfTheTreeIsSavedTwoSecondsAfterIt) {
              core.m_bFirstFetchDone = true;
              core.OnUpdate();
          }},
-        {"mark read",
-         [this](CMonitorCore& core) {
-             core.m_tree.SetContextItem(Item("News|A"));
-             OnItemCommand(core.m_tree, ID_ITEM_MARK_READ);
-         }},
-        {"mark unread",
-         [this](CMonitorCore& core) {
-             core.m_tree.SetContextItem(Item("News|B"));
-             OnItemCommand(core.m_tree, ID_ITEM_MARK_UNREAD);
-         }},
+        {"mark read", ContextCommand("News|A", ID_ITEM_MARK_READ)},
+        {"mark unread", ContextCommand("News|B", ID_ITEM_MARK_UNREAD)},
         {"page shown",
          [this](CMonitorCore& core) {
              core.m_tree.SelectItem(Item("News|A"));
              core.OnDownloadComplete();
          }},
-        {"copy to Saved",
-         [this](CMonitorCore& core) {
-             core.m_tree.SetContextItem(Item("News|A"));
-             OnItemCommand(core.m_tree, ID_ITEM_COPY_TO_SAVED);
-         }},
+        {"copy to Saved", ContextCommand("News|A", ID_ITEM_COPY_TO_SAVED)},
         {"drop",
          [this](CMonitorCore& core) {
              ASSERT_TRUE(BeginItemDrag(core.m_tree, Item("News|B")));
@@ -103,11 +99,7 @@ TEST_F(TreeSavingTest, EveryChangeOfTheTreeIsSavedTwoSecondsAfterIt) {
              core.m_tree.SelectItem(Item("Saved|Kept"));
              ASSERT_TRUE(HandleDeleteKey(core.m_tree));
          }},
-        {"delete command",
-         [this](CMonitorCore& core) {
-             core.m_tree.SetContextItem(Item("Saved|Kept"));
-             OnItemCommand(core.m_tree, ID_ITEM_DELETE);
-         }},
+        {"delete command", ContextCommand("Saved|Kept", ID_ITEM_DELETE)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -23,16 +23,6 @@
 
 namespace {
 
-// WebEngine's sandbox refuses to run as root, and there is no GPU under Xvfb. Set before the
-// first view starts the engine.
-const bool kEngineEnvironment = [] {
-    if (geteuid() == 0) {
-        setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
-        setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu", 0);
-    }
-    return true;
-}();
-
 // The main window with its message boxes recorded and its exit confirmation answered from a
 // script (Rejected when the script has run out).
 class TestMonitorDlg : public CMonitorDlg {

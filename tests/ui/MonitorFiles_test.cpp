@@ -24,14 +24,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const bool kEngineEnvironment = [] {
-    if (geteuid() == 0) {
-        setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
-        setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu", 0);
-    }
-    return true;
-}();
-
 // Answers the message boxes that open while it lives with OK, keeping what they said.
 class MessageBoxAnswers {
 public:

@@ -24,6 +24,23 @@ bool SameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+// The names a file set aside may take, in the order to try them:
+// "<path>.broken-<date>-<time>", then the same with "-2", "-3", ...
+class SetAsideNames {
+public:
+    explicit SetAsideNames(const std::string& path) {
+        char date[32];
+        const std::time_t now = std::time(nullptr);
+        std::strftime(date, sizeof date, "%Y%m%d-%H%M%S", std::localtime(&now));
+        m_base = path + ".broken-" + date;
+    }
+    std::string Next() { return ++m_tried == 1 ? m_base : m_base + "-" + std::to_string(m_tried); }
+
+private:
+    std::string m_base;
+    int m_tried = 0;
+};
+
 }  // namespace
 
 bool WriteAll(int fd, std::string_view bytes) {
@@ -145,17 +162,37 @@ std::string SetAside(const std::string& path) {
         errno = error;
         return {};
     }
-    char date[32];
-    const std::time_t now = std::time(nullptr);
-    std::strftime(date, sizeof date, "%Y%m%d-%H%M%S", std::localtime(&now));
-    const std::string base = target + ".broken-" + date;
-    std::string aside = base;
+    SetAsideNames names(target);
+    std::string aside = names.Next();
     struct stat info {};
-    for (int n = 2; ::lstat(aside.c_str(), &info) == 0; ++n)
-        aside = base + "-" + std::to_string(n);
+    while (::lstat(aside.c_str(), &info) == 0)
+        aside = names.Next();
     if (::rename(target.c_str(), aside.c_str()) != 0)
         return {};
     return aside;
+}
+
+std::string CopyAside(const std::string& path, std::string_view bytes) {
+    SetAsideNames names(path);
+    for (;;) {
+        const std::string aside = names.Next();
+        const int fd = ::open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0 && errno == EEXIST)
+            continue;
+        if (fd < 0)
+            return {};
+        bool written = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+        int error = written ? 0 : errno;
+        if (::close(fd) != 0 && written) {
+            written = false;
+            error = errno;
+        }
+        if (written)
+            return aside;
+        ::unlink(aside.c_str());
+        errno = error;
+        return {};
+    }
 }
 
 }  // namespace atomicfile

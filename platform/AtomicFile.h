@@ -65,4 +65,8 @@ int Replace(const std::string& path, std::string_view bytes, mode_t newFileMode 
 // failed.
 std::string SetAside(const std::string& path);
 
+// Keeps a copy of bytes that could not be read under the first free name of those SetAside
+// gives path, flushed to disk. Returns the name written, or empty with errno set.
+std::string CopyAside(const std::string& path, std::string_view bytes);
+
 }  // namespace atomicfile

@@ -259,33 +259,10 @@ bool WriteLocked(State& state, const fs::path& path, std::shared_ptr<const Regis
     return true;
 }
 
-// Writes the bytes of a damaged hive to "<hive>.broken-<date>-<time>" ("-2", "-3", ... added
-// when that name is taken), flushed to disk. The name written, or empty with errno set.
-std::string SaveCopyAside(const fs::path& path, std::string_view bytes) {
-    char date[32];
-    const std::time_t now = std::time(nullptr);
-    std::strftime(date, sizeof date, "%Y%m%d-%H%M%S", std::localtime(&now));
-    const std::string base = path.string() + ".broken-" + date;
-    for (int n = 1;; ++n) {
-        const std::string aside = n == 1 ? base : base + "-" + std::to_string(n);
-        FileDescriptor fd(::open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-        if (fd.Get() < 0 && errno == EEXIST)
-            continue;
-        if (fd.Get() >= 0 && atomicfile::WriteAll(fd.Get(), bytes) && ::fsync(fd.Get()) == 0 &&
-            ::close(fd.Release()) == 0)
-            return aside;
-        const int error = errno;
-        if (fd.Get() >= 0)
-            ::unlink(aside.c_str());
-        errno = error;
-        return {};
-    }
-}
-
 // Keeps a copy of a damaged hive and puts what could be read in its place; the lock must be
 // held. Without the copy the file stays as it is and the result stays damaged.
 Snapshot Repair(State& state, const fs::path& path, Snapshot damaged) {
-    const std::string aside = SaveCopyAside(path, damaged.original);
+    const std::string aside = atomicfile::CopyAside(path.string(), damaged.original);
     if (aside.empty()) {
         Report("The settings file " + path.string() + " has lines that cannot be read (" +
                DamageText(damaged.damage) + "), and no copy of it can be kept (" +

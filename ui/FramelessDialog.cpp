@@ -1,12 +1,11 @@
 #include "ui/FramelessDialog.h"
 
-#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QWindow>
 
 #include "ui/ResourceImage.h"
+#include "ui/WindowSystem.h"
 
 namespace {
 
@@ -14,11 +13,6 @@ const QColor kFrameColour(0, 0, 128);
 const QColor kAccentColour(0, 0, 192);
 constexpr int kFramePen = 3;
 constexpr int kAccentPen = 6;
-
-// Window systems that do not let a program place its own windows (Wayland) move them for it.
-bool PlainMovesAllowed() {
-    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
-}
 
 }  // namespace
 
@@ -31,7 +25,9 @@ CFramelessDialog::CFramelessDialog(QWidget* parent)
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);
     setPalette(pal);
-    setAutoFillBackground(true);
+    // The rounded shape is painted on a transparent window, so that the corners stay clean
+    // where the window system composites (Wayland, and X11 under a compositor).
+    setAttribute(Qt::WA_TranslucentBackground);
 }
 
 int CFramelessDialog::LogoWidth() const {
@@ -39,6 +35,10 @@ int CFramelessDialog::LogoWidth() const {
 }
 
 void CFramelessDialog::UpdateRegion() {
+    // Without a compositor X11 shows a transparent pixel as black: the mask cuts the corners
+    // off there. Elsewhere a mask would only limit input, and the painting does the rest.
+    if (!windowsystem::MaskShapesWindows())
+        return;
     QPainterPath path;
     path.addRoundedRect(QRectF(0, 0, width(), height()), kCornerDiameter / 2.0,
                         kCornerDiameter / 2.0);
@@ -74,11 +74,10 @@ void CFramelessDialog::mousePressEvent(QMouseEvent* event) {
     }
     if (event->button() != Qt::LeftButton || !CanMoveBySurface())
         return;
-    if (!PlainMovesAllowed()) {
-        if (QWindow* window = windowHandle())
-            window->startSystemMove();
+    // The window system moves the window where it can, and it has to where programs may not
+    // place their windows; without a window manager the window moves itself.
+    if (windowsystem::StartSystemMove(this))
         return;
-    }
     m_ptDragOffset = event->globalPosition().toPoint() - frameGeometry().topLeft();
     grabMouse(m_dragCursor);
     m_bDragging = true;

@@ -6,9 +6,10 @@
 #include <QPoint>
 
 // A dialog without the window system's caption and border: its own white surface inside a dark
-// blue rounded frame, cut to rounded corners, with the logo in a header band and an accent mark
-// in the bottom-right corner. The user moves it by dragging its surface; the press point stays
-// under the pointer. A right click on the header band asks for the header menu.
+// blue rounded frame, painted with rounded corners on a transparent window, with the logo in a
+// header band and an accent mark in the bottom-right corner. The user moves it by dragging its
+// surface: the window system's interactive move where there is one, otherwise its own, keeping
+// the press point under the pointer. A right click on the header band asks for the header menu.
 class CFramelessDialog : public QDialog {
     Q_OBJECT
 public:
@@ -21,7 +22,7 @@ public:
     bool IsDraggingSurface() const { return m_bDragging; }
 
 protected:
-    // Cuts the window to a rounded rectangle of its current size.
+    // Cuts the window to a rounded rectangle of its current size, where a mask shapes windows.
     void UpdateRegion();
     // The logo's width in pixels.
     int LogoWidth() const;

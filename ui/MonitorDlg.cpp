@@ -17,6 +17,7 @@
 #include "platform/ApplicationName.h"
 #include "tree/TreeEditRules.h"
 #include "ui/AboutDlg.h"
+#include "ui/ControlGeometry.h"
 #include "ui/ExitConfirmDlg.h"
 #include "ui/ImageButton.h"
 #include "ui/ItemTreeView.h"
@@ -27,6 +28,7 @@
 #include "ui/SplitterBar.h"
 #include "ui/TerminationSignal.h"
 #include "ui/WebBrowser2.h"
+#include "ui/WindowSystem.h"
 
 namespace {
 
@@ -83,7 +85,8 @@ CMonitorDlg::CMonitorDlg(QWidget* parent) : CFramelessDialog(parent) {
     CreateControls();
     m_timer.setInterval(kWindowTimerMilliseconds);
     connect(&m_timer, &QTimer::timeout, this, [this] { OnTimer(m_nWindowTimerId); });
-    connect(&m_tray, &CTrayIcon::DoubleClicked, this, &CMonitorDlg::OnTrayDoubleClick);
+    connect(&m_tray, &CTrayIcon::Activated, this, &CMonitorDlg::OnTrayActivated);
+    connect(&m_tray, &CTrayIcon::ShowWindowChosen, this, &CMonitorDlg::BringToFront);
     connect(&m_tray, &CTrayIcon::DisableAlarmsChosen, this, [this] { DisableAlarms(); });
     connect(&m_tray, &CTrayIcon::ExitChosen, this, &CMonitorDlg::OnOK);
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { SaveState(); });
@@ -178,6 +181,9 @@ void CMonitorDlg::ConfigureControls() {
     m_tree.EnableDrag(true);
     m_tree.SetLeafOnlyDrag(true);
     m_grip->SetMinPoint(kMinPointX, kMinPointY);
+    // The window system's resize stops where the grip's own does with the grip held in its
+    // middle: the window needs a minimum height for that, as its width has one already.
+    setMinimumHeight(kMinPointY + m_grip->height() / 2 - geo::kGripFrame.cy);
 }
 
 int CMonitorDlg::DoModal() {
@@ -215,8 +221,12 @@ void CMonitorDlg::OnInitDialog() {
     m_timer.start();
     m_tray.Add();
     CSplashWnd::EnableSplash(true);
-    if (!m_bMinimized)
+    // Where programs may not place their windows, the splash could land anywhere: its picture
+    // goes into the middle of the main window, which the compositor places, instead.
+    if (!m_bMinimized && windowsystem::CanPlaceWindows())
         CSplashWnd::ShowSplash(nullptr);
+    else if (!m_bMinimized)
+        CSplashWnd::ShowSplashInside(this);
     StartUpContents();
     if (!m_bMinimized)
         CSplashWnd::HideSplash();
@@ -383,12 +393,10 @@ void CMonitorDlg::HideToTray() {
     ShowInTray(true);
 }
 
-void CMonitorDlg::OnTrayDoubleClick() {
+void CMonitorDlg::OnTrayActivated() {
     if (IsWindowShown())
         return;
-    m_bMinimized = false;
-    PersistSettings(true);
-    m_tray.SetAlertImage(false);
+    ReturnFromTray();
     ShowInTray(false);
 }
 
@@ -399,19 +407,35 @@ void CMonitorDlg::BringToFront() {
     }
     if (m_bEnded)
         return;
-    OnTrayDoubleClick();
+    OnTrayActivated();
     raise();
     activateWindow();
 }
 
+void CMonitorDlg::ReturnFromTray() {
+    m_bMinimized = false;
+    m_bAttentionAsked = false;
+    PersistSettings(true);
+    SetTrayIcon(false);
+}
+
+bool CMonitorDlg::ReportsMinimisation() const {
+    return windowsystem::ReportsMinimisation();
+}
+
 void CMonitorDlg::changeEvent(QEvent* event) {
     CFramelessDialog::changeEvent(event);
-    // Without a tray the taskbar brings the window back: that is the way out of the tray.
-    if (event->type() == QEvent::WindowStateChange && m_bMinimized && !isMinimized() &&
-        isVisible() && !CTrayIcon::Available()) {
-        m_bMinimized = false;
-        PersistSettings(true);
-    }
+    // Without a tray the taskbar or the dock brings the window back: that is the way out of the
+    // tray. Where the platform reports minimisation its state says so; where it does not
+    // (Wayland, which shows a minimised window as normal at once), only the window becoming
+    // active again does, and until then it counts as minimised.
+    if (!m_bMinimized || CTrayIcon::Available() || !isVisible())
+        return;
+    const bool back = ReportsMinimisation()
+                          ? event->type() == QEvent::WindowStateChange && !isMinimized()
+                          : event->type() == QEvent::ActivationChange && isActiveWindow();
+    if (back)
+        ReturnFromTray();
 }
 
 // --- Hooks of the controller core ---------------------------------------------------------
@@ -455,13 +479,20 @@ void CMonitorDlg::NavigateBanner(const std::string& target) {
 
 void CMonitorDlg::SetTrayIcon(bool bAlertIcon) {
     m_tray.SetAlertImage(bAlertIcon);
-    // Without a tray the window's icon in the taskbar carries the alert instead.
-    if (!CTrayIcon::Available())
-        setWindowIcon(m_tray.CurrentIcon());
+    if (CTrayIcon::Available())
+        return;
+    // Without a tray the window's icon in the taskbar carries the alert instead, and the desktop
+    // is asked once to mark the window (the urgency hint of X11, the compositor's own mark).
+    setWindowIcon(m_tray.CurrentIcon());
+    if (bAlertIcon && !m_bAttentionAsked) {
+        m_bAttentionAsked = true;
+        QApplication::alert(this);
+    }
 }
 
 bool CMonitorDlg::IsWindowShown() const {
-    return isVisible() && !isMinimized();
+    // Hidden in the tray, or minimised where there is none (which Wayland does not report).
+    return isVisible() && !isMinimized() && !m_bMinimized;
 }
 
 bool CMonitorDlg::IsWindowIconic() const {

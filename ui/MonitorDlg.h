@@ -51,11 +51,11 @@ public:
     void Layout(int cx = -1, int cy = -1);
 
     void HideToTray();
-    // The tray icon's double-click: brings a hidden window back.
-    void OnTrayDoubleClick();
-    // A later start in the same directory asked for the window: out of the tray if it is hidden
-    // there, raised and activated. During the start-up the window is shown when it is ready,
-    // even if it was hidden at the last exit.
+    // A click, middle click or double-click on the tray icon: brings a hidden window back.
+    void OnTrayActivated();
+    // The tray menu's "Show Window", or a later start in the same directory asking for the
+    // window: out of the tray if it is hidden there, raised and activated. During the start-up
+    // the window is shown when it is ready, even if it was hidden at the last exit.
     void BringToFront();
 
     void OnOK();
@@ -87,6 +87,9 @@ protected:
     // QDialog::Rejected (closed). Tests answer it.
     virtual int ConfirmExit();
 
+    // Whether the platform says when the window is minimised; Wayland does not.
+    virtual bool ReportsMinimisation() const;
+
     bool IsWindowIconic() const override;
     Rect GetWindowRectangle() const override;
     bool CanMoveBySurface() const override { return !m_bMaximized; }
@@ -102,6 +105,8 @@ private:
     void ConfigureControls();
     void PlaceSavedWindow();
     void ShowInTray(bool bHidden);
+    // The window is back from the tray (or from the taskbar, where there is no tray).
+    void ReturnFromTray();
     // Saves what the exit saves, without ending: the logout's chance to keep the user's work.
     void SaveState();
     void OnTerminationSignal();
@@ -132,7 +137,8 @@ private:
     bool m_bInitialised = false;
     bool m_bDestroyed = false;
     bool m_bEnded = false;
-    bool m_bStopPending = false;    // a stop signal came during the start-up
-    bool m_bShowRequested = false;  // a later start asked for the window during the start-up
-    bool m_bStopping = false;       // ending on a stop signal: messages go to stderr
+    bool m_bStopPending = false;     // a stop signal came during the start-up
+    bool m_bShowRequested = false;   // a later start asked for the window during the start-up
+    bool m_bStopping = false;        // ending on a stop signal: messages go to stderr
+    bool m_bAttentionAsked = false;  // the desktop was asked to mark the minimised window
 };

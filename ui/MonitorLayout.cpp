@@ -1,12 +1,13 @@
-// CMonitorDlg: the layout of its controls for a client size, and its own maximize and restore.
+// CMonitorDlg: the layout of its controls for a client size, and its maximize and restore.
 #include <QLabel>
 #include <QScreen>
 
 #include "ui/ImageButton.h"
+#include "ui/MonitorDlg.h"
 #include "ui/SizeGrip.h"
 #include "ui/SplitterBar.h"
-#include "ui/MonitorDlg.h"
 #include "ui/WebBrowser2.h"
+#include "ui/WindowSystem.h"
 
 namespace {
 
@@ -73,9 +74,14 @@ void CMonitorDlg::resizeEvent(QResizeEvent* event) {
     Layout(width(), height());
 }
 
+// The window system maximises the window wherever something does (a compositor, an X11 window
+// manager): only it knows the screen and its panels. The program keeps its own state and the
+// rectangle to restore all the same, so that hiding or ending while maximised stores that one.
 void CMonitorDlg::OnMaximize() {
     m_rcRestore = GetWindowRectangle();
-    if (const QScreen* area = screen())
+    if (windowsystem::CanMaximize())
+        showMaximized();
+    else if (const QScreen* area = screen())
         setGeometry(area->availableGeometry());
     m_grip->DockToCorner();
     m_grip->hide();
@@ -86,8 +92,14 @@ void CMonitorDlg::OnMaximize() {
 }
 
 void CMonitorDlg::OnRestore() {
-    setGeometry(m_rcRestore.left, m_rcRestore.top, m_rcRestore.right - m_rcRestore.left,
-                m_rcRestore.bottom - m_rcRestore.top);
+    if (isMaximized())
+        showNormal();
+    const QRect restore(m_rcRestore.left, m_rcRestore.top, m_rcRestore.right - m_rcRestore.left,
+                        m_rcRestore.bottom - m_rcRestore.top);
+    if (windowsystem::CanPlaceWindows())
+        setGeometry(restore);
+    else
+        resize(restore.size());
     m_grip->DockToCorner();
     m_grip->show();
     m_btnMaximize->show();

@@ -2,8 +2,9 @@
 
 #include <QMouseEvent>
 
-#include "ui/TrackingOverlay.h"
 #include "ui/QtGeometry.h"
+#include "ui/TrackingOverlay.h"
+#include "ui/WindowSystem.h"
 
 namespace {
 
@@ -52,6 +53,8 @@ void CSizeGrip::mousePressEvent(QMouseEvent* event) {
         QWidget::mousePressEvent(event);
         return;
     }
+    if (windowsystem::StartSystemResize(this, Qt::BottomEdge | Qt::RightEdge))
+        return;
     // Qt keeps the mouse with this widget until the button is released.
     m_ptGrab = ToGeo(event->position().toPoint());
     m_bTracking = true;
@@ -61,14 +64,12 @@ void CSizeGrip::mouseMoveEvent(QMouseEvent* event) {
     if (!m_bTracking || !(event->buttons() & Qt::LeftButton)) {
         return;
     }
+    // The outline runs from the client's top-left to the window's tracked outer corner.
     const geo::Size track = TrackSize(ClampPointer(event->globalPosition().toPoint()));
-    const QPoint origin = window()->frameGeometry().topLeft();
-    const QPoint clientOrigin = window()->mapToGlobal(QPoint(0, 0));
-    const QPoint corner(origin.x() + track.cx, origin.y() + track.cy);
-    const QRect outline(clientOrigin,
-                        QSize(corner.x() - clientOrigin.x(), corner.y() - clientOrigin.y()));
+    const QPoint inset = window()->mapToGlobal(QPoint(0, 0)) - window()->frameGeometry().topLeft();
+    const QRect outline(0, 0, track.cx - inset.x(), track.cy - inset.y());
     if (!m_pOutline) {
-        m_pOutline = std::make_unique<CTrackingOverlay>();
+        m_pOutline = new CTrackingOverlay(window());
     }
     m_pOutline->ShowRoundedFrame(outline, kOutlineCorner, kOutlineThickness, kOutlineColor);
 }

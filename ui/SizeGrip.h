@@ -1,19 +1,22 @@
 #pragma once
 
 #include <QPoint>
+#include <QPointer>
 #include <QWidget>
-#include <memory>
 
 #include "ui/ControlGeometry.h"
 
 class CTrackingOverlay;
 
 // The corner grip that resizes the window it sits in (its parent, which must be that window).
-// While the left button is held a rounded outline shows the size the window would get; the
-// window takes that size when the button is released. The pointer is never let further up or
-// left than the minimum point, and the window never gets smaller than the minimum track size
-// (100 x 100, or the window's own minimum size when that is larger) plus the frame allowance.
-// The grip paints nothing itself: the window's own painting shows through.
+// Wherever the window system resizes windows interactively (Wayland compositors, X11 window
+// managers), a press hands the drag over to it, as Qt's own size grip does: the window then
+// follows the pointer, within its minimum size. Elsewhere the grip tracks the drag itself: while
+// the left button is held a rounded outline inside the window shows the size the window would
+// get, and the window takes that size when the button is released. The pointer is never let
+// further up or left than the minimum point, and the window never gets smaller than the minimum
+// track size (100 x 100, or the window's own minimum size when that is larger) plus the frame
+// allowance. The grip paints nothing itself: the window's own painting shows through.
 class CSizeGrip : public QWidget {
     Q_OBJECT
 public:
@@ -42,5 +45,5 @@ private:
     geo::Point m_ptGrab;
     geo::Point m_ptMin;
     bool m_bTracking = false;
-    std::unique_ptr<CTrackingOverlay> m_pOutline;
+    QPointer<CTrackingOverlay> m_pOutline;  // owned by the window
 };

@@ -29,17 +29,38 @@ void CSplashWnd::ShowSplash(QWidget* pParent) {
     if (!s_bSplashEnabled || s_pSplashWnd != nullptr) {
         return;
     }
-    const QScreen* screen =
-        pParent != nullptr ? pParent->screen() : QGuiApplication::primaryScreen();
-    const QPixmap bitmap =
-        LoadResourcePixmap(kSplashBitmap, screen != nullptr ? screen->devicePixelRatio() : 1.0);
+    const QPixmap bitmap = LoadBitmap(pParent);
     if (bitmap.isNull()) {
         return;
     }
-    s_pSplashWnd = new CSplashWnd(bitmap, pParent);
+    s_pSplashWnd = new CSplashWnd(bitmap, pParent, Qt::SplashScreen | Qt::FramelessWindowHint);
     s_pSplashWnd->CenterWindow(pParent);
     s_pSplashWnd->show();
     s_pSplashWnd->PaintNow();
+}
+
+void CSplashWnd::ShowSplashInside(QWidget* pWindow) {
+    if (!s_bSplashEnabled || s_pSplashWnd != nullptr) {
+        return;
+    }
+    const QPixmap bitmap = LoadBitmap(pWindow);
+    if (bitmap.isNull()) {
+        return;
+    }
+    s_pSplashWnd = new CSplashWnd(bitmap, pWindow, Qt::Widget);
+    const QRect area = pWindow->rect();
+    s_pSplashWnd->move(area.left() + (area.width() - s_pSplashWnd->width()) / 2,
+                       area.top() + (area.height() - s_pSplashWnd->height()) / 2);
+    s_pSplashWnd->raise();
+    s_pSplashWnd->show();
+    pWindow->show();
+    s_pSplashWnd->PaintNow();
+}
+
+QPixmap CSplashWnd::LoadBitmap(const QWidget* pParent) {
+    const QScreen* screen =
+        pParent != nullptr ? pParent->screen() : QGuiApplication::primaryScreen();
+    return LoadResourcePixmap(kSplashBitmap, screen != nullptr ? screen->devicePixelRatio() : 1.0);
 }
 
 void CSplashWnd::HideSplash() {
@@ -54,8 +75,8 @@ void CSplashWnd::HideSplash() {
     }
 }
 
-CSplashWnd::CSplashWnd(const QPixmap& bitmap, QWidget* pParent)
-    : QWidget(pParent, Qt::SplashScreen | Qt::FramelessWindowHint), m_bitmap(bitmap) {
+CSplashWnd::CSplashWnd(const QPixmap& bitmap, QWidget* pParent, Qt::WindowFlags flags)
+    : QWidget(pParent, flags), m_bitmap(bitmap) {
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setCursor(Qt::ArrowCursor);
@@ -83,12 +104,12 @@ void CSplashWnd::PaintNow() {
     // wait until the window system shows the window, then paint it synchronously.
     QElapsedTimer waited;
     waited.start();
-    while (windowHandle() != nullptr && !windowHandle()->isExposed() &&
-           waited.elapsed() < kExposeTimeoutMs) {
+    const QWindow* shown = window()->windowHandle();
+    while (shown != nullptr && !shown->isExposed() && waited.elapsed() < kExposeTimeoutMs) {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         QThread::msleep(5);
     }
-    repaint();
+    window()->repaint();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 

@@ -4,8 +4,9 @@
 #include <QWidget>
 
 // The picture shown in the middle of the screen while the first download blocks the program at
-// start-up: the splash bitmap in a frameless window of exactly its size. At most one exists; it
-// deletes itself when it is closed.
+// start-up: the splash bitmap in a frameless window of exactly its size, or in the middle of the
+// main window where the window system places windows itself. At most one exists; it deletes
+// itself when it is closed.
 class CSplashWnd : public QWidget {
     Q_OBJECT
 public:
@@ -17,6 +18,10 @@ public:
     // when this returns, so the caller may block the thread afterwards.
     static void ShowSplash(QWidget* pParent);
 
+    // For platforms that do not let a program place its windows: shows `pWindow` (which the
+    // window system places) with the picture in its middle, painted before this returns.
+    static void ShowSplashInside(QWidget* pWindow);
+
     // Closes the splash, if any, and repaints the program's windows at once.
     static void HideSplash();
 
@@ -26,7 +31,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    CSplashWnd(const QPixmap& bitmap, QWidget* pParent);
+    CSplashWnd(const QPixmap& bitmap, QWidget* pParent, Qt::WindowFlags flags);
+    static QPixmap LoadBitmap(const QWidget* pParent);
     void CenterWindow(const QWidget* pParent);
     void PaintNow();
 

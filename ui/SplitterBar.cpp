@@ -2,8 +2,8 @@
 
 #include <QMouseEvent>
 
-#include "ui/TrackingOverlay.h"
 #include "ui/QtGeometry.h"
+#include "ui/TrackingOverlay.h"
 
 namespace {
 
@@ -129,13 +129,12 @@ void CSplitterBar::mouseMoveEvent(QMouseEvent* event) {
     }
     const QPoint p = ClampPointer(event->position().toPoint());
     const QRect bar = geometry();
-    QRect line =
+    const QRect line =
         m_bHorizontal
             ? QRect(bar.left(), bar.top() + p.y() - kLineWidth / 2, bar.width(), kLineWidth)
             : QRect(bar.left() + p.x() - kLineWidth / 2, bar.top(), kLineWidth, bar.height());
-    line.moveTopLeft(parentWidget()->mapToGlobal(line.topLeft()));
     if (!m_pLine) {
-        m_pLine = std::make_unique<CTrackingOverlay>();
+        m_pLine = new CTrackingOverlay(parentWidget());
     }
     m_pLine->ShowBand(line, QBrush(Qt::black, Qt::Dense4Pattern));
 }

@@ -2,7 +2,6 @@
 
 #include <QPointer>
 #include <QWidget>
-#include <memory>
 
 #include "ui/ControlGeometry.h"
 
@@ -74,5 +73,5 @@ private:
     bool m_bTracking = false;
     QPointer<QWidget> m_pFirst;
     QPointer<QWidget> m_pSecond;
-    std::unique_ptr<CTrackingOverlay> m_pLine;
+    QPointer<CTrackingOverlay> m_pLine;  // owned by the parent
 };

@@ -1,60 +1,59 @@
 #include "ui/TrackingOverlay.h"
 
 #include <QPainter>
-#include <QPainterPath>
-#include <QRegion>
 
-namespace {
-
-// The pixels of a rounded rectangle with corner radius `radius`.
-QRegion RoundedRegion(const QRectF& rect, qreal radius) {
-    QPainterPath path;
-    path.addRoundedRect(rect, radius, radius);
-    return QRegion(path.toFillPolygon().toPolygon());
-}
-
-}  // namespace
-
-CTrackingOverlay::CTrackingOverlay()
-    : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                           Qt::WindowDoesNotAcceptFocus) {
+CTrackingOverlay::CTrackingOverlay(QWidget* host) : QWidget(host) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::NoFocus);
+    hide();
 }
 
-void CTrackingOverlay::ShowBand(const QRect& screenRect, const QBrush& brush) {
-    ShowShape(screenRect, QRegion(0, 0, screenRect.width(), screenRect.height()), brush);
+void CTrackingOverlay::ShowBand(const QRect& rect, const QBrush& brush) {
+    QPainterPath band;
+    band.addRect(rect);
+    ShowShape(band, brush);
 }
 
-void CTrackingOverlay::ShowRoundedFrame(const QRect& screenRect, int cornerDiameter, int thickness,
+void CTrackingOverlay::ShowRoundedFrame(const QRect& rect, int cornerDiameter, int thickness,
                                         const QBrush& brush) {
-    const QRectF outer(0, 0, screenRect.width(), screenRect.height());
+    const QRectF outer(rect);
     const QRectF inner = outer.adjusted(thickness, thickness, -thickness, -thickness);
-    QRegion frame = RoundedRegion(outer, cornerDiameter / 2.0);
+    const qreal radius = cornerDiameter / 2.0;
+    QPainterPath frame;
+    frame.addRoundedRect(outer, radius, radius);
     if (inner.isValid()) {
-        frame -= RoundedRegion(inner, qMax(0.0, cornerDiameter / 2.0 - thickness));
+        QPainterPath hole;
+        hole.addRoundedRect(inner, qMax(0.0, radius - thickness), qMax(0.0, radius - thickness));
+        frame = frame.subtracted(hole);
     }
-    ShowShape(screenRect, frame, brush);
+    ShowShape(frame, brush);
 }
 
-void CTrackingOverlay::ShowShape(const QRect& screenRect, const QRegion& mask,
-                                 const QBrush& brush) {
-    if (screenRect.isEmpty()) {
-        hide();
-        return;
-    }
+void CTrackingOverlay::Erase() {
+    // Hiding repaints what lay under the shape.
+    m_shape = QPainterPath();
+    hide();
+}
+
+void CTrackingOverlay::ShowShape(const QPainterPath& shape, const QBrush& brush) {
+    // Only the old and the new shape need painting again, not the panes between them.
+    const QRect dirty = (m_shape.boundingRect() | shape.boundingRect()).toAlignedRect();
+    m_shape = shape;
     m_brush = brush;
-    setGeometry(screenRect);
-    setMask(mask);
-    show();
+    if (parentWidget() != nullptr)
+        setGeometry(parentWidget()->rect());
     raise();
-    update();
+    show();
+    update(dirty.adjusted(-1, -1, 1, 1));
 }
 
 void CTrackingOverlay::paintEvent(QPaintEvent*) {
     // A patterned brush shows white between its dots.
     QPainter painter(this);
-    painter.fillRect(rect(), Qt::white);
-    painter.fillRect(rect(), m_brush);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::white);
+    painter.drawPath(m_shape);
+    painter.setBrush(m_brush);
+    painter.drawPath(m_shape);
 }

@@ -12,19 +12,29 @@ QIcon LoadIcon(const char* kind) {
 }  // namespace
 
 CTrayIcon::CTrayIcon(QObject* parent)
-    : QObject(parent), m_iconNormal(LoadIcon("normal")), m_iconAlert(LoadIcon("alert")) {
+    : QObject(parent),
+      m_iconNormal(LoadIcon("normal")),
+      m_iconAlert(LoadIcon("alert")),
+      m_tray(this) {
     m_menu.setObjectName(QStringLiteral("SnxTrayMenu"));
-    connect(m_menu.addAction(QStringLiteral("Disable Alarms")), &QAction::triggered, this,
-            &CTrayIcon::DisableAlarmsChosen);
-    connect(m_menu.addAction(QStringLiteral("Exit")), &QAction::triggered, this,
-            &CTrayIcon::ExitChosen);
+    auto entry = [this](const char* name, const char* text, void (CTrayIcon::*chosen)()) {
+        QAction* action = m_menu.addAction(QLatin1String(text));
+        action->setObjectName(QLatin1String(name));
+        connect(action, &QAction::triggered, this, chosen);
+    };
+    entry("ShowWindow", "Show Window", &CTrayIcon::ShowWindowChosen);
+    entry("DisableAlarms", "Disable Alarms", &CTrayIcon::DisableAlarmsChosen);
+    entry("Exit", "Exit", &CTrayIcon::ExitChosen);
     m_tray.setIcon(m_iconNormal);
     m_tray.setToolTip(QString::fromLatin1(kTip));
     m_tray.setContextMenu(&m_menu);
     connect(&m_tray, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
-                if (reason == QSystemTrayIcon::DoubleClick)
-                    emit DoubleClicked();
+                // A click on an XEmbed tray comes as Trigger and, when doubled, DoubleClick
+                // after it; the window is shown by the first.
+                if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick ||
+                    reason == QSystemTrayIcon::MiddleClick)
+                    emit Activated();
             });
 }
 

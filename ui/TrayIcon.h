@@ -6,9 +6,12 @@
 #include <QSystemTrayIcon>
 
 // The program's icon in the notification area: the normal or the alert image, the tip, and the
-// menu "SnxTrayMenu" with "Disable Alarms" and "Exit". A double-click asks for the main window.
-// Where the desktop offers no notification area, nothing is shown and Available() says so; the
-// main window then minimises instead of hiding.
+// menu "SnxTrayMenu" with "Show Window", "Disable Alarms" and "Exit". Activating the icon asks
+// for the main window: StatusNotifier hosts (KDE Plasma, GNOME's AppIndicator extension, swaybar,
+// waybar) report a click as a single activation or a middle click and never as a double-click,
+// and some of them only ever open the menu, whose first entry asks for the window too. Where the
+// desktop offers no notification area, nothing is shown and Available() says so; the main
+// window then minimises instead of hiding.
 class CTrayIcon : public QObject {
     Q_OBJECT
 public:
@@ -30,7 +33,8 @@ public:
     QMenu* Menu() { return &m_menu; }
 
 signals:
-    void DoubleClicked();
+    void Activated();
+    void ShowWindowChosen();
     void DisableAlarmsChosen();
     void ExitChosen();
 

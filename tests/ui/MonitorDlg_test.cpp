@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QMenu>
+#include <QSystemTrayIcon>
 #include <QTimer>
 #include <QWindow>
 #include <csignal>
@@ -11,12 +12,14 @@
 #include <filesystem>
 
 #include "UiTest.h"
+#include "WindowManager.h"
 #include "platform/Profile.h"
 #include "support/MonitorFixture.h"
 #include "support/ProfileHome.h"
 #include "support/SilentServer.h"
 #include "tree/TreeFile.h"
 #include "ui/ExitConfirmDlg.h"
+#include "ui/SizeGrip.h"
 #include "ui/SplashWnd.h"
 #include "ui/SplitterBar.h"
 #include "ui/WebBrowser2.h"
@@ -31,8 +34,10 @@ public:
         m_messages.push_back(text);
     }
     void PlaySound() override { ++m_sounds; }
+    bool ReportsMinimisation() const override { return m_bReportsMinimisation; }
 
     std::vector<std::string> m_messages;
+    bool m_bReportsMinimisation = true;
     std::deque<int> m_exitAnswers;
     int m_confirmations = 0;
     int m_sounds = 0;
@@ -78,6 +83,11 @@ protected:
         T* child = m_dlg->findChild<T*>(QLatin1String(name));
         EXPECT_NE(child, nullptr) << name;
         return child;
+    }
+    QAction* TrayEntry(const char* name) const {
+        auto* action = m_dlg->Tray().Menu()->findChild<QAction*>(QLatin1String(name));
+        EXPECT_NE(action, nullptr) << name;
+        return action;
     }
     QUrl PaneUrl(const char* name) const { return Child<CWebBrowser2>(name)->RequestedUrl(); }
     bool Shows(const char* indicator) const { return !Child<QLabel>(indicator)->isHidden(); }
@@ -218,13 +228,13 @@ TEST_F(MonitorDlgTest, EveryWayOutAsksAndOnlyYesEndsSavingSettingsAndTree) {
         Child<QAbstractButton>("Exit")->click();  // "Minimize to tray"
         EXPECT_FALSE(dlg.IsWindowShown());
         EXPECT_EQ(GetProfileInt("Settings", "Minimized", -1), 1);
-        dlg.OnTrayDoubleClick();
+        dlg.OnTrayActivated();
         EXPECT_TRUE(dlg.IsWindowShown());
         EXPECT_EQ(GetProfileInt("Settings", "Minimized", -1), 0);
 
         dlg.close();  // the window system's close: asked, closed again
         EXPECT_FALSE(dlg.IsEnded());
-        dlg.Tray().Menu()->actions().at(1)->trigger();  // the tray's "Exit": Yes
+        TrayEntry("Exit")->trigger();  // the tray's "Exit": Yes
     });
     EXPECT_EQ(dlg.DoModal(), QDialog::Accepted);
     EXPECT_EQ(dlg.m_confirmations, 4);
@@ -318,7 +328,7 @@ TEST_F(MonitorDlgTest, LayoutKeepsItsRulesAtEverySizeAndRestoreReturnsExactly) {
     dlg.HideToTray();  // while maximized the rectangle from before is kept
     EXPECT_EQ(GetProfileInt("Settings", "Left", 0), before.left());
     EXPECT_EQ(GetProfileInt("Settings", "Right", 0), before.left() + before.width());
-    dlg.OnTrayDoubleClick();
+    dlg.OnTrayActivated();
     Child<QAbstractButton>("Restore")->click();
     EXPECT_EQ(dlg.frameGeometry(), before);
     EXPECT_FALSE(Child<QWidget>("Maximize")->isHidden());
@@ -366,16 +376,134 @@ TEST_F(MonitorDlgTest, HiddenWithAnAlertTheTrayFlashesUntilAlarmsAreDisabled) {
     EXPECT_EQ(images, (std::vector<bool>{true, false, true, false}));
     dlg.OnTimer(CMonitorCore::kWindowTimerId);
 
-    dlg.Tray().Menu()->actions().at(0)->trigger();  // "Disable Alarms"
+    TrayEntry("DisableAlarms")->trigger();
     EXPECT_EQ(dlg.m_bAlertFlash, 0);
     EXPECT_EQ(dlg.m_bAlertSound, 0);
     dlg.OnTimer(CMonitorCore::kWindowTimerId);
     EXPECT_TRUE(dlg.Tray().ShowsAlertImage());  // stays as it was until shown again
 
-    dlg.OnTrayDoubleClick();
+    dlg.OnTrayActivated();
     EXPECT_FALSE(dlg.Tray().ShowsAlertImage());
     EXPECT_TRUE(dlg.IsWindowShown());
     dlg.m_tree.DeleteItem(alert);
+}
+
+// StatusNotifier hosts report a click as Trigger or MiddleClick and never as DoubleClick, and
+// some only ever open the menu: each of these brings the hidden window back.
+TEST_F(MonitorDlgTest, EveryTrayActivationAndTheMenuEntryBringTheWindowBack) {
+    TestMonitorDlg& dlg = MakeDlg(m_server.Url("/data.html"));
+    dlg.OnInitDialog();
+    dlg.ShowInitialState();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    QStringList entries;
+    for (const QAction* action : dlg.Tray().Menu()->actions())
+        entries << action->text();
+    EXPECT_EQ(entries, (QStringList{"Show Window", "Disable Alarms", "Exit"}));
+
+    auto* icon = dlg.Tray().findChild<QSystemTrayIcon*>();
+    ASSERT_NE(icon, nullptr);
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"Trigger", [&] { emit icon->activated(QSystemTrayIcon::Trigger); }},
+        {"MiddleClick", [&] { emit icon->activated(QSystemTrayIcon::MiddleClick); }},
+        {"DoubleClick", [&] { emit icon->activated(QSystemTrayIcon::DoubleClick); }},
+        {"Show Window", [&] { TrayEntry("ShowWindow")->trigger(); }},
+    };
+    for (const auto& [way, activate] : ways) {
+        SCOPED_TRACE(way);
+        dlg.HideToTray();
+        ASSERT_FALSE(dlg.IsWindowShown());
+        ASSERT_EQ(GetProfileInt("Settings", "Minimized", -1), 1);
+        activate();
+        EXPECT_TRUE(dlg.IsWindowShown());
+        EXPECT_EQ(GetProfileInt("Settings", "Minimized", -1), 0);
+    }
+    // The context click only opens the menu.
+    dlg.HideToTray();
+    emit icon->activated(QSystemTrayIcon::Context);
+    EXPECT_FALSE(dlg.IsWindowShown());
+}
+
+// Wayland has no minimised state: the window is reported as shown at once. Without a tray the
+// window stays minimised for the program until it is active again, and a waiting alert still
+// flashes its icon.
+TEST_F(MonitorDlgTest, MinimisedFlagSurvivesAPlatformThatDoesNotReportMinimisation) {
+    ASSERT_FALSE(CTrayIcon::Available());
+    TestMonitorDlg& dlg = MakeDlg(m_server.Url("/data.html"));
+    dlg.m_bReportsMinimisation = false;
+    dlg.OnInitDialog();
+    dlg.ShowInitialState();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    HTREEITEM alert = dlg.m_tree.InsertItem("Alert", StatusAlert, StatusAlert);
+
+    dlg.HideToTray();
+    dlg.setWindowState(Qt::WindowNoState);  // what such a platform reports at once
+    QWidget elsewhere;                      // the user works in another window meanwhile
+    elsewhere.show();
+    elsewhere.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+    EXPECT_FALSE(dlg.IsWindowShown());
+    EXPECT_EQ(dlg.m_bMinimized, 1);
+    EXPECT_EQ(GetProfileInt("Settings", "Minimized", -1), 1);
+    dlg.OnTimer(CMonitorCore::kWindowTimerId);
+    EXPECT_TRUE(dlg.Tray().ShowsAlertImage());
+    EXPECT_TRUE(PixelsAlike(dlg.windowIcon().pixmap(32).toImage(),
+                            dlg.Tray().CurrentIcon().pixmap(32).toImage(), 0));
+
+    dlg.activateWindow();  // the user picks it in the taskbar or the dock
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    EXPECT_TRUE(dlg.IsWindowShown());
+    EXPECT_EQ(GetProfileInt("Settings", "Minimized", -1), 0);
+    EXPECT_FALSE(dlg.Tray().ShowsAlertImage());
+    dlg.m_tree.DeleteItem(alert);
+}
+
+// Under a window manager the window is moved, resized and maximised by it, with the user's
+// real pointer; the program's own tracking stays out of the way.
+TEST_F(MonitorDlgTest, WindowManagerMovesResizesAndMaximisesTheWindow) {
+    OpenboxSession openbox;
+    ASSERT_TRUE(openbox.Running());
+    TestMonitorDlg& dlg = MakeDlg(m_server.Url("/data.html"));
+    dlg.OnInitDialog();
+    dlg.ShowInitialState();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    // Openbox places a new window where it likes; the pointer needs to know where.
+    dlg.move(100, 60);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dlg.frameGeometry().topLeft() == QPoint(100, 60); }));
+    const QRect start = dlg.frameGeometry();
+
+    const QPoint logo = dlg.mapToGlobal(QPoint(300, 40));
+    ASSERT_TRUE(realpointer::Drag(logo, logo + QPoint(70, 45)));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return dlg.frameGeometry() == start.translated(70, 45); }, 3000))
+        << ::testing::PrintToString(dlg.frameGeometry());
+    EXPECT_FALSE(dlg.IsDraggingSurface());
+
+    auto* grip = Child<CSizeGrip>("SizeGrip");
+    const QRect moved = dlg.frameGeometry();
+    const QPoint corner = grip->mapToGlobal(grip->rect().center());
+    ASSERT_TRUE(realpointer::Drag(corner, corner + QPoint(120, 60)));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return dlg.frameGeometry() == moved.adjusted(0, 0, 120, 60); }, 3000))
+        << ::testing::PrintToString(dlg.frameGeometry());
+    EXPECT_FALSE(grip->IsTracking());
+    EXPECT_EQ(grip->geometry().bottomRight(), QPoint(dlg.width() - 1, dlg.height() - 1));
+
+    const QRect before = dlg.frameGeometry();
+    Child<QAbstractButton>("Maximize")->click();
+    EXPECT_TRUE(dlg.isMaximized());
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return dlg.frameGeometry() == dlg.screen()->availableGeometry(); }, 3000))
+        << ::testing::PrintToString(dlg.frameGeometry());
+    EXPECT_TRUE(grip->isHidden());
+    dlg.HideToTray();  // while maximized the rectangle from before is kept
+    EXPECT_EQ(GetProfileInt("Settings", "Left", 0), before.left());
+    EXPECT_EQ(GetProfileInt("Settings", "Bottom", 0), before.top() + before.height());
+    dlg.OnTrayActivated();
+    Child<QAbstractButton>("Restore")->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dlg.frameGeometry() == before; }, 3000))
+        << ::testing::PrintToString(dlg.frameGeometry());
+    EXPECT_FALSE(dlg.isMaximized());
+    EXPECT_FALSE(grip->isHidden());
 }
 
 TEST_F(MonitorDlgTest, StartsWhereItWasLeft) {

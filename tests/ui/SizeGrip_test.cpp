@@ -1,6 +1,7 @@
 #include "ui/SizeGrip.h"
 
 #include "UiTest.h"
+#include "ui/TrackingOverlay.h"
 
 namespace {
 
@@ -44,11 +45,14 @@ TEST_F(SizeGripTest, MinimumPointLimitsShrinking) {
     QTest::mousePress(m_grip, Qt::LeftButton, {}, QPoint(8, 8));
     EXPECT_TRUE(m_grip->IsTracking());
     QTest::mouseMove(m_grip, QPoint(-2000, -2000));
-    // The outline runs from the client's top-left to the tracked size, both clamped.
+    // The outline runs inside the window from the client's top-left to the tracked size, both
+    // clamped; it is a frame, not a filled rectangle.
     auto overlays = VisibleOverlays();
     ASSERT_EQ(overlays.size(), 1u);
-    EXPECT_EQ(overlays[0]->geometry(), QRect(100, 80, 620 - 8 + 16 - 6, 435 - 8 + 16 - 3));
-    EXPECT_FALSE(overlays[0]->mask().contains(overlays[0]->rect().center()));
+    const QPainterPath& outline = overlays[0]->Shape();
+    EXPECT_EQ(outline.boundingRect().toRect(), QRect(0, 0, 620 - 8 + 16 - 6, 435 - 8 + 16 - 3));
+    EXPECT_FALSE(outline.contains(outline.boundingRect().center()));
+    EXPECT_TRUE(outline.contains(QPointF(300, 1)));
     QTest::mouseRelease(m_grip, Qt::LeftButton, {}, QPoint(-2000, -2000));
 
     EXPECT_TRUE(VisibleOverlays().empty());

@@ -27,6 +27,7 @@ protected:
 };
 
 TEST_F(SplashWndTest, NothingIsShownUntilEnabled) {
+    CSplashWnd::EnableSplash(false);  // as at the program's start, whatever ran before
     CSplashWnd::ShowSplash(nullptr);
     EXPECT_TRUE(Splashes().empty());
     CSplashWnd::HideSplash();
@@ -66,6 +67,26 @@ TEST_F(SplashWndTest, CentresOverItsOwner) {
     ASSERT_EQ(splashes.size(), 1u);
     EXPECT_EQ(splashes[0]->frameGeometry(),
               QRect(QPoint(100 + (600 - 348) / 2, 80 + (400 - 90) / 2), kSplashSize));
+}
+
+// Where the window system places windows itself, the picture goes into the middle of the main
+// window, which is shown for it and painted before the call returns.
+TEST_F(SplashWndTest, ShowsThePictureInsideAWindowThatTheWindowSystemPlaces) {
+    m_host->setGeometry(QRect(100, 80, 600, 400));
+    CSplashWnd::EnableSplash(true);
+    CSplashWnd::ShowSplashInside(m_host.get());
+    EXPECT_TRUE(m_host->isVisible());
+    EXPECT_TRUE(Splashes().empty());  // no window of its own
+    auto* splash = m_host->findChild<CSplashWnd*>();
+    ASSERT_NE(splash, nullptr);
+    EXPECT_EQ(splash->geometry(), QRect(QPoint((600 - 348) / 2, (400 - 90) / 2), kSplashSize));
+    const QPoint onScreen = splash->mapToGlobal(QPoint(0, 0));
+    const QImage shown =
+        m_host->screen()->grabWindow(0, onScreen.x(), onScreen.y(), 348, 90).toImage();
+    EXPECT_TRUE(OpaquePixelsMatch(shown, QImage(QStringLiteral(":/images/splash.png"))));
+
+    CSplashWnd::HideSplash();
+    EXPECT_EQ(m_host->findChild<CSplashWnd*>(), nullptr);
 }
 
 }  // namespace

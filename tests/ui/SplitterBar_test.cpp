@@ -3,6 +3,7 @@
 #include <QSignalSpy>
 
 #include "UiTest.h"
+#include "ui/TrackingOverlay.h"
 
 namespace {
 
@@ -77,10 +78,11 @@ TEST_F(SplitterBarTest, DragStopsThirtySixPixelsInsideEitherWindowEdge) {
 
     QTest::mousePress(m_vbar, Qt::LeftButton, {}, QPoint(1, 50));
     QTest::mouseMove(m_vbar, QPoint(-500, 50));
-    // The tracking line is six pixels wide, centred on the clamped pointer, along the bar.
+    // The tracking line is six pixels wide, centred on the clamped pointer, along the bar, drawn
+    // inside the window.
     auto overlays = VisibleOverlays();
     ASSERT_EQ(overlays.size(), 1u);
-    EXPECT_EQ(overlays[0]->geometry(), QRect(100 + 36 - 3, 80 + 68, 6, 430));
+    EXPECT_EQ(overlays[0]->Shape().boundingRect().toRect(), QRect(36 - 3, 68, 6, 430));
     QTest::mouseRelease(m_vbar, Qt::LeftButton, {}, QPoint(-500, 50));
 
     EXPECT_TRUE(VisibleOverlays().empty());

@@ -20,12 +20,16 @@ void UiTest::ShowHost(const QRect& geometry) {
     ASSERT_TRUE(WaitFor([&] { return m_host->frameGeometry().topLeft() == geometry.topLeft(); }));
 }
 
-std::vector<QWidget*> UiTest::VisibleOverlays() {
-    std::vector<QWidget*> overlays;
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (dynamic_cast<CTrackingOverlay*>(window) != nullptr && window->isVisible()) {
-            overlays.push_back(window);
+std::vector<CTrackingOverlay*> UiTest::VisibleOverlays() const {
+    std::vector<CTrackingOverlay*> overlays;
+    for (CTrackingOverlay* overlay : m_host->findChildren<CTrackingOverlay*>()) {
+        if (overlay->isVisible()) {
+            overlays.push_back(overlay);
         }
+    }
+    // Nothing of the kind may float outside the window.
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        EXPECT_EQ(dynamic_cast<CTrackingOverlay*>(window), nullptr);
     }
     return overlays;
 }

@@ -20,8 +20,8 @@ protected:
     // Shows the host at `geometry` (screen coordinates) and waits until it is on the screen.
     void ShowHost(const QRect& geometry);
 
-    // The tracking overlays (splitter lines, grip outlines) on the screen now.
-    static std::vector<QWidget*> VisibleOverlays();
+    // The tracking overlays (splitter lines, grip outlines) shown in the host now.
+    std::vector<CTrackingOverlay*> VisibleOverlays() const;
 
     // Processes events until `done` holds or a second has passed; returns `done()`.
     static bool WaitFor(const std::function<bool()>& done);

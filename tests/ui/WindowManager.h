@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QPoint>
+#include <QProcess>
+
+// Openbox running on the test display for as long as the object lives, and the real pointer
+// (XTest, through xdotool), whose presses reach the window manager as a user's would. Tests
+// that hand moves and resizes to the window manager need both: Qt's synthetic events never
+// leave the program.
+class OpenboxSession {
+public:
+    // Starts openbox and waits until it manages windows; Running() says whether it does.
+    OpenboxSession();
+    // Ends openbox and waits until it has handed the windows back.
+    ~OpenboxSession();
+    OpenboxSession(const OpenboxSession&) = delete;
+    OpenboxSession& operator=(const OpenboxSession&) = delete;
+
+    bool Running() const { return m_bRunning; }
+
+private:
+    QProcess m_openbox;
+    bool m_bRunning = false;
+};
+
+// The X server's pointer, driven as a user would drive it. Each call returns once the server
+// has the event.
+namespace realpointer {
+bool MoveTo(const QPoint& global);
+bool Press();
+bool Release();
+// Presses at `from`, moves to `to` in a few steps, releases there.
+bool Drag(const QPoint& from, const QPoint& to);
+}  // namespace realpointer

@@ -261,9 +261,11 @@ void CMonitorDlg::ShowInitialState() {
 }
 
 void CMonitorDlg::ShowInTray(bool bHidden) {
-    if (!bHidden)
-        showNormal();
-    else if (CTrayIcon::Available())
+    if (!bHidden) {
+        // Back in the state it left: a maximised window comes back maximised.
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+        show();
+    } else if (CTrayIcon::Available())
         hide();
     else
         showMinimized();  // without a tray, the taskbar is the way back
@@ -425,6 +427,8 @@ bool CMonitorDlg::ReportsMinimisation() const {
 
 void CMonitorDlg::changeEvent(QEvent* event) {
     CFramelessDialog::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        OnWindowStateChange(static_cast<QWindowStateChangeEvent*>(event)->oldState());
     // Without a tray the taskbar or the dock brings the window back: that is the way out of the
     // tray. Where the platform reports minimisation its state says so; where it does not
     // (Wayland, which shows a minimised window as normal at once), only the window becoming

@@ -107,6 +107,9 @@ private:
     void ShowInTray(bool bHidden);
     // The window is back from the tray (or from the taskbar, where there is no tray).
     void ReturnFromTray();
+    // Maximize or Restore button, grip hidden or shown.
+    void ShowMaximizedControls(bool bMaximized);
+    void OnWindowStateChange(Qt::WindowStates oldState);
     // Saves what the exit saves, without ending: the logout's chance to keep the user's work.
     void SaveState();
     void OnTerminationSignal();

@@ -79,19 +79,16 @@ void CMonitorDlg::resizeEvent(QResizeEvent* event) {
 // rectangle to restore all the same, so that hiding or ending while maximised stores that one.
 void CMonitorDlg::OnMaximize() {
     m_rcRestore = GetWindowRectangle();
+    m_bMaximized = true;
     if (windowsystem::CanMaximize())
         showMaximized();
     else if (const QScreen* area = screen())
         setGeometry(area->availableGeometry());
-    m_grip->DockToCorner();
-    m_grip->hide();
-    m_btnMaximize->hide();
-    m_btnRestore->show();
-    m_bMaximized = true;
-    repaint();
+    ShowMaximizedControls(true);
 }
 
 void CMonitorDlg::OnRestore() {
+    m_bMaximized = false;  // first: the state change that follows is the program's own
     if (isMaximized())
         showNormal();
     const QRect restore(m_rcRestore.left, m_rcRestore.top, m_rcRestore.right - m_rcRestore.left,
@@ -100,10 +97,22 @@ void CMonitorDlg::OnRestore() {
         setGeometry(restore);
     else
         resize(restore.size());
+    ShowMaximizedControls(false);
+}
+
+void CMonitorDlg::ShowMaximizedControls(bool bMaximized) {
     m_grip->DockToCorner();
-    m_grip->show();
-    m_btnMaximize->show();
-    m_btnRestore->hide();
-    m_bMaximized = false;
+    m_grip->setVisible(!bMaximized);
+    m_btnMaximize->setVisible(!bMaximized);
+    m_btnRestore->setVisible(bMaximized);
     repaint();
+}
+
+void CMonitorDlg::OnWindowStateChange(Qt::WindowStates oldState) {
+    // The window system left the maximised state on its own (a shortcut of the compositor), or
+    // never took it (sway keeps floating windows as they are): the buttons follow it.
+    if (m_bMaximized && (oldState & Qt::WindowMaximized) && !isMaximized()) {
+        m_bMaximized = false;
+        ShowMaximizedControls(false);
+    }
 }

@@ -468,8 +468,8 @@ TEST_F(MonitorDlgTest, WindowManagerMovesResizesAndMaximisesTheWindow) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
     // Openbox places a new window where it likes; the pointer needs to know where.
     dlg.move(100, 60);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dlg.frameGeometry().topLeft() == QPoint(100, 60); }));
-    const QRect start = dlg.frameGeometry();
+    ASSERT_TRUE(OpenboxSession::WaitUntilPlaced(dlg, QPoint(100, 60)));
+    const QRect start(QPoint(100, 60), dlg.size());
 
     const QPoint logo = dlg.mapToGlobal(QPoint(300, 40));
     ASSERT_TRUE(realpointer::Drag(logo, logo + QPoint(70, 45)));

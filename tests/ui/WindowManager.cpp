@@ -52,6 +52,19 @@ OpenboxSession::~OpenboxSession() {
         qWarning("openbox did not leave the screen");
 }
 
+bool OpenboxSession::WaitUntilPlaced(const QWidget& window, const QPoint& topLeft) {
+    const QString expected = QStringLiteral("Position: %1,%2 ").arg(topLeft.x()).arg(topLeft.y());
+    return QTest::qWaitFor(
+        [&] {
+            QProcess xdotool;
+            xdotool.start(QStringLiteral("xdotool"),
+                          {QStringLiteral("getwindowgeometry"), QString::number(window.winId())});
+            xdotool.waitForFinished(5000);
+            return QString::fromLatin1(xdotool.readAllStandardOutput()).contains(expected);
+        },
+        5000);
+}
+
 namespace realpointer {
 
 bool MoveTo(const QPoint& global) {

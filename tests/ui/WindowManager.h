@@ -2,6 +2,7 @@
 
 #include <QPoint>
 #include <QProcess>
+#include <QWidget>
 
 // Openbox running on the test display for as long as the object lives, and the real pointer
 // (XTest, through xdotool), whose presses reach the window manager as a user's would. Tests
@@ -17,6 +18,10 @@ public:
     OpenboxSession& operator=(const OpenboxSession&) = delete;
 
     bool Running() const { return m_bRunning; }
+
+    // Waits until the X server has `window` at `topLeft` (Qt records a move before the window
+    // manager carries it out).
+    static bool WaitUntilPlaced(const QWidget& window, const QPoint& topLeft);
 
 private:
     QProcess m_openbox;

@@ -158,6 +158,8 @@ for platform in wayland xcb; do
     cp "$root/res/SnxWelcome.html" "$work/"
     chown -R "$user" "$dir"
     chmod 0700 "$runtime"
+    # sway takes an inherited SWAYSOCK as the place for its own socket.
+    unset SWAYSOCK
     as_user env XDG_RUNTIME_DIR="$runtime" HOME="$work" WLR_BACKENDS=x11 WLR_RENDERER=pixman \
         dbus-run-session -- sway -c "$out/sway.config" >"$dir/sway.log" 2>&1 &
     sway=$!

@@ -26,41 +26,46 @@ void CSplashWnd::EnableSplash(bool bEnable) {
 }
 
 void CSplashWnd::ShowSplash(QWidget* pParent) {
-    if (!s_bSplashEnabled || s_pSplashWnd != nullptr) {
+    CSplashWnd* splash = Create(pParent, Qt::SplashScreen | Qt::FramelessWindowHint);
+    if (splash == nullptr) {
         return;
     }
-    const QPixmap bitmap = LoadBitmap(pParent);
-    if (bitmap.isNull()) {
-        return;
+    QRect area;
+    if (pParent != nullptr) {
+        area = pParent->window()->frameGeometry();
+    } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        area = screen->availableGeometry();
     }
-    s_pSplashWnd = new CSplashWnd(bitmap, pParent, Qt::SplashScreen | Qt::FramelessWindowHint);
-    s_pSplashWnd->CenterWindow(pParent);
-    s_pSplashWnd->show();
-    s_pSplashWnd->PaintNow();
+    splash->CenterIn(area);
+    splash->show();
+    splash->PaintNow();
 }
 
 void CSplashWnd::ShowSplashInside(QWidget* pWindow) {
-    if (!s_bSplashEnabled || s_pSplashWnd != nullptr) {
+    CSplashWnd* splash = Create(pWindow, Qt::Widget);
+    if (splash == nullptr) {
         return;
     }
-    const QPixmap bitmap = LoadBitmap(pWindow);
-    if (bitmap.isNull()) {
-        return;
-    }
-    s_pSplashWnd = new CSplashWnd(bitmap, pWindow, Qt::Widget);
-    const QRect area = pWindow->rect();
-    s_pSplashWnd->move(area.left() + (area.width() - s_pSplashWnd->width()) / 2,
-                       area.top() + (area.height() - s_pSplashWnd->height()) / 2);
-    s_pSplashWnd->raise();
-    s_pSplashWnd->show();
+    splash->CenterIn(pWindow->rect());
+    splash->raise();
+    splash->show();
     pWindow->show();
-    s_pSplashWnd->PaintNow();
+    splash->PaintNow();
 }
 
-QPixmap CSplashWnd::LoadBitmap(const QWidget* pParent) {
+CSplashWnd* CSplashWnd::Create(QWidget* pParent, Qt::WindowFlags flags) {
+    if (!s_bSplashEnabled || s_pSplashWnd != nullptr) {
+        return nullptr;
+    }
     const QScreen* screen =
         pParent != nullptr ? pParent->screen() : QGuiApplication::primaryScreen();
-    return LoadResourcePixmap(kSplashBitmap, screen != nullptr ? screen->devicePixelRatio() : 1.0);
+    const QPixmap bitmap =
+        LoadResourcePixmap(kSplashBitmap, screen != nullptr ? screen->devicePixelRatio() : 1.0);
+    if (bitmap.isNull()) {
+        return nullptr;
+    }
+    s_pSplashWnd = new CSplashWnd(bitmap, pParent, flags);
+    return s_pSplashWnd;
 }
 
 void CSplashWnd::HideSplash() {
@@ -89,13 +94,7 @@ CSplashWnd::~CSplashWnd() {
     }
 }
 
-void CSplashWnd::CenterWindow(const QWidget* pParent) {
-    QRect area;
-    if (pParent != nullptr) {
-        area = pParent->window()->frameGeometry();
-    } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        area = screen->availableGeometry();
-    }
+void CSplashWnd::CenterIn(const QRect& area) {
     move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
 }
 

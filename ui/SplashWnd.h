@@ -32,8 +32,9 @@ protected:
 
 private:
     CSplashWnd(const QPixmap& bitmap, QWidget* pParent, Qt::WindowFlags flags);
-    static QPixmap LoadBitmap(const QWidget* pParent);
-    void CenterWindow(const QWidget* pParent);
+    // The one splash, unless splashes are off, one exists already or the bitmap is missing.
+    static CSplashWnd* Create(QWidget* pParent, Qt::WindowFlags flags);
+    void CenterIn(const QRect& area);
     void PaintNow();
 
     QPixmap m_bitmap;

@@ -1,8 +1,8 @@
 // sentinex-check: one refresh of Sentinex without a window.
 //
 // Usage: sentinex-check [/test <redirector address>]
-// Works in the current directory on "Sentinex.dat" and on the settings of Sentinex, prints the
-// tree and exits with
+// Works on "Sentinex.dat" and on the settings of Sentinex, in the current directory, or when
+// installed in the installed program's working directory. Prints the tree and exits with
 //   0  no alert is pending,
 //   1  an alert is pending,
 //   2  the download or the contents page failed,
@@ -15,6 +15,7 @@
 
 #include "app/ApplicationKeys.h"
 #include "app/CommandLine.h"
+#include "app/InstallLayout.h"
 #include "cli/CheckMonitor.h"
 #include "platform/ApplicationName.h"
 #include "platform/Profile.h"
@@ -23,6 +24,10 @@ int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
     SetApplicationName("Sentinex");
     SetRegistryKey(kCompanyKey);
+    // An installed check works on the same files as the installed program.
+    std::string error;
+    if (!EnterProgramWorkingDirectory(error))
+        std::cerr << "sentinex-check: " << error << "; working in the current directory\n";
 
     CCheckMonitor check(std::cout, std::cerr);
     check.m_strContentsUrl =

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "app/CommandLine.h"
+#include "app/InstallLayout.h"
 #include "app/PersistentCheckList.h"
 #include "platform/ApplicationName.h"
 #include "platform/RegistryStore.h"
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr char kWelcomePage[] = "SnxWelcome.html";
 constexpr char kTreeFile[] = "Sentinex.dat";
 constexpr char kAlertListSection[] = "AlertList";
 constexpr char kExcludeListSection[] = "ExcludeList";
@@ -106,7 +106,8 @@ bool CMonitorCore::StartUpContents() {
     RunRefresh([&] {
         bFetched = UpdateContents();
         if (!bFetched) {
-            m_strDefault = CurrentDirectoryWithSeparator() + kWelcomePage;
+            m_strDefault =
+                InstallLayout::Running().WelcomePage(CurrentDirectoryWithSeparator()).string();
             NavigateContent(m_strDefault);
             return;
         }

@@ -14,6 +14,7 @@
 #include <QUrl>
 #include <cstdio>
 
+#include "app/InstallLayout.h"
 #include "platform/ApplicationName.h"
 #include "tree/TreeEditRules.h"
 #include "ui/AboutDlg.h"
@@ -366,10 +367,9 @@ void CMonitorDlg::OnSettings() {
 }
 
 void CMonitorDlg::OnHelp() {
-    // The help page lies beside the program, named after it.
-    const QFileInfo program(QCoreApplication::applicationFilePath());
-    const QString page = program.absolutePath() + QLatin1Char('/') + FromLocal(ApplicationName()) +
-                         QStringLiteral(".html");
+    // The help page is named after the program: beside it in a build tree, among the
+    // installed pages otherwise.
+    const QString page = FromLocal(InstallLayout::Running().HelpPage(ApplicationName()).string());
     if (!QFileInfo::exists(page) || !QDesktopServices::openUrl(QUrl::fromLocalFile(page)))
         ShowMessageBox("Unable to open the help page " + page.toStdString(), ApplicationName(),
                        MessageIcon::Warning);

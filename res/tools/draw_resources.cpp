@@ -331,18 +331,23 @@ void DrawLamp(QPainter& p, bool online) {
 
 // --- Icons and cursor ------------------------------------------------------------------------
 
+void DrawIcon(int size, bool alert) {
+    const QImage image = Render(QSize(size, size), 1, false, [&](QPainter& p) {
+        const qreal margin = size / 16.0 * 0.5;
+        const QRectF box(margin + size * 0.06, margin, size - 2 * margin - size * 0.12,
+                         size - 2 * margin);
+        DrawShield(p, box, alert);
+    });
+    Save(image, QStringLiteral("icon_%1_%2.png").arg(alert ? "alert" : "normal").arg(size));
+}
+
+// The tray and the window show both icons at 16 to 64 pixels; the normal one is also the
+// program's icon in the desktop's icon theme, at the sizes menus and launchers ask for.
 void DrawIcons() {
-    for (const int size : {16, 32, 48, 64}) {
-        for (const bool alert : {false, true}) {
-            const QImage image = Render(QSize(size, size), 1, false, [&](QPainter& p) {
-                const qreal margin = size / 16.0 * 0.5;
-                const QRectF box(margin + size * 0.06, margin, size - 2 * margin - size * 0.12,
-                                 size - 2 * margin);
-                DrawShield(p, box, alert);
-            });
-            Save(image, QStringLiteral("icon_%1_%2.png").arg(alert ? "alert" : "normal").arg(size));
-        }
-    }
+    for (const int size : {16, 32, 48, 64})
+        DrawIcon(size, true);
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        DrawIcon(size, false);
 }
 
 // The four-way arrow shown while the window is dragged by its surface; hot spot at (16, 16).

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "app/PersistentCheckList.h"
@@ -28,6 +29,28 @@ struct CheckRun {
 // Runs sentinex-check in a temporary home and working directory, against the demo feed or a
 // hand-made server. The fixture shares the program's settings key, so that it can prepare the
 // keyword lists the check reads.
+// The blocks of the publishers' page that follow a marker comment, by marker: the files of its
+// minimal feed ("feed file: <path>") and the tree that sentinex-check prints for it
+// ("sentinex-check output").
+std::map<std::string, std::string> MarkedBlocks(const std::string& page) {
+    static const std::string kOpen = "<!-- ";
+    static const std::string kClose = " -->\n```";
+    std::map<std::string, std::string> blocks;
+    for (size_t at = page.find(kOpen); at != std::string::npos; at = page.find(kOpen, at + 1)) {
+        // A marker is a line of its own, right before the block's opening fence.
+        const size_t close = page.find(kClose, at);
+        if (close == std::string::npos || page.find('\n', at) != close + kClose.find('\n'))
+            continue;
+        const size_t body = page.find('\n', close + kClose.size()) + 1;
+        const size_t end = page.find("\n```", body - 1);
+        if (body == 0 || end == std::string::npos)
+            break;
+        blocks[page.substr(at + kOpen.size(), close - at - kOpen.size())] =
+            page.substr(body, end + 1 - body);
+    }
+    return blocks;
+}
+
 class CheckCommandTest : public TempHomeTest {
 protected:
     void SetUp() override {
@@ -219,4 +242,33 @@ TEST_F(CheckCommandTest, ATreeFileThatCannotBeReadIsSetAsideAndNamedOnTheErrorSt
     }
     EXPECT_EQ(aside, 1);
     EXPECT_NE(run.out.find("Sentinex 1.1 is available [alert]\n"), std::string::npos);
+}
+
+// The page for publishers shows a minimal feed and the tree it gives: both hold.
+TEST_F(CheckCommandTest, TheMinimalFeedForPublishersGivesTheTreeItsPageShows) {
+    const std::map<std::string, std::string> blocks =
+        MarkedBlocks(ReadFile(SENTINEX_FEED_FORMAT_PAGE));
+    const std::string kFilePrefix = "feed file: ";
+    const std::filesystem::path folder = Home() / "feed";
+    int files = 0;
+    for (const auto& [marker, text] : blocks) {
+        if (marker.compare(0, kFilePrefix.size(), kFilePrefix) != 0)
+            continue;
+        std::string served = text;
+        const std::string host = "https://feed.example.com";
+        for (size_t at = served.find(host); at != std::string::npos; at = served.find(host, at))
+            served.replace(at, host.size(), FeedServer::kBasePlaceholder);
+        const std::filesystem::path file = folder / marker.substr(kFilePrefix.size());
+        std::filesystem::create_directories(file.parent_path());
+        WriteFile(file, served);
+        ++files;
+    }
+    EXPECT_EQ(files, 5);
+    ASSERT_EQ(blocks.count("sentinex-check output"), 1u);
+
+    const FeedServer feed(folder);
+    const CheckRun run = Check(feed.RedirectorUrl());
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, blocks.at("sentinex-check output"));
 }

@@ -37,7 +37,7 @@ expect_file share/doc/sentinex/feed-format.md
 expect_file share/doc/sentinex/copyright
 expect_file share/doc/sentinex/changelog.gz
 library=$(find "$prefix" -name libRegvault.so -type f)
-[[ -n $library ]] || fail "not installed: libRegvault.so"
+[[ $library == */sentinex/libRegvault.so ]] || fail "libRegvault.so is not in a sentinex folder: $library"
 programs=(bin/sentinex-check)
 
 if [[ $with_ui == ON ]]; then

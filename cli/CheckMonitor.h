@@ -41,6 +41,7 @@ public:
     void ShowConnection(bool bOnline) override { m_bOnline = bOnline; }
     void NavigateContent(const std::string&) override {}
     void NavigateBanner(const std::string&) override {}
+    void ShowContentPage(const std::string&, const std::string&) override {}
     void SetTrayIcon(bool) override {}
     bool IsWindowShown() const override { return true; }
 

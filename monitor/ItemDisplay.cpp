@@ -1,6 +1,7 @@
 // Showing the selected item's page in the content pane: an address directly, any other text
 // through the message page "Message.html". A finished download marks the shown item read.
 
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -16,10 +17,9 @@ bool IsAddress(const std::string& data) {
     return data.compare(0, 5, "http:") == 0 || data.compare(0, 6, "https:") == 0;
 }
 
-// Writes the message page around text, every line feed as carriage return and line feed,
-// into a temporary file that then replaces fileName. False when it cannot be written.
-bool WriteMessagePage(const std::string& fileName, const std::string& text) {
-    std::string page = "<HTML><BODY><BR>" + text + "<BODY><HTML>\n";
+// The message page around text, every line feed as carriage return and line feed.
+std::string MessagePage(const std::string& text) {
+    const std::string page = "<HTML><BODY><BR>" + text + "<BODY><HTML>\n";
     std::string bytes;
     bytes.reserve(page.size() + page.size() / 32);
     for (char c : page) {
@@ -27,7 +27,7 @@ bool WriteMessagePage(const std::string& fileName, const std::string& text) {
             bytes += '\r';
         bytes += c;
     }
-    return atomicfile::Replace(fileName, bytes) == 0;
+    return bytes;
 }
 
 }  // namespace
@@ -43,10 +43,23 @@ void CMonitorCore::OnSelChangedTree() {
         return;  // the pane keeps what it shows
     if (IsAddress(text)) {
         NavigateContent(text);
-    } else if (WriteMessagePage(m_strMessageFile, text)) {
+        return;
+    }
+    const std::string page = MessagePage(text);
+    const int error = atomicfile::Replace(m_strMessageFile, page);
+    if (error == 0) {
         NavigateContent(m_strMessageFile);
-    } else if (m_bPositioning) {
-        ShowMessageBox("Unable to create temporary message file", "Error", MessageIcon::Warning);
+        return;
+    }
+    // The page is shown all the same, from memory; the user learns once why the file stays as
+    // it is (a working directory without write access, a full disk).
+    ShowContentPage(page, m_strMessageFile);
+    if (!m_bMessageFileReported) {
+        m_bMessageFileReported = true;
+        ShowMessageBox("Unable to create temporary message file\n" + m_strMessageFile + ": " +
+                           std::strerror(error) +
+                           "\nPages are shown from memory until the program ends.",
+                       "Error", MessageIcon::Warning);
     }
 }
 

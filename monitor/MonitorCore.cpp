@@ -80,19 +80,30 @@ void CMonitorCore::ShowSettingsProblem(const std::string& problem) {
     ShowMessageBox(problem, ApplicationName(), MessageIcon::Warning);
 }
 
+void CMonitorCore::NotifyAlert(const AlertNotice& /*notice*/) {}
+
 // --- Entry points ---------------------------------------------------------------------------
 
 template <typename Refresh>
 void CMonitorCore::RunRefresh(Refresh refresh) {
     if (m_bRefreshing)
         return;
-    const RefreshScope running(m_bRefreshing);
-    try {
-        refresh();
-    } catch (const std::exception& error) {
-        // Shown while the failed refresh still counts as running: the box opens a nested
-        // event loop in which the timer keeps ticking.
-        ShowDownloadError(error.what());
+    const bool bEpisodeBefore = m_bAlertPending;
+    {
+        const RefreshScope running(m_bRefreshing);
+        try {
+            refresh();
+        } catch (const std::exception& error) {
+            // Shown while the failed refresh still counts as running: the box opens a nested
+            // event loop in which the timer keeps ticking.
+            ShowDownloadError(error.what());
+        }
+    }
+    // The flashing choice stands for every sign of an alert outside the window.
+    if (!bEpisodeBefore && m_bAlertPending && m_bAlertFlash) {
+        const AlertNotice notice = DescribeAlerts();
+        if (notice.nAlerts > 0)
+            NotifyAlert(notice);
     }
 }
 
@@ -163,6 +174,24 @@ void CMonitorCore::FlashTrayIcon() {
         return;
     m_bTrayAlertIcon = !m_bTrayAlertIcon;
     SetTrayIcon(m_bTrayAlertIcon);
+}
+
+CMonitorCore::AlertNotice CMonitorCore::DescribeAlerts() const {
+    AlertNotice notice;
+    m_tree.ForEachItemWithPath(m_tree.GetRootItem(), [&](HTREEITEM item, std::string_view path) {
+        // A folder is an alert because of the items in it: those are what the user wants.
+        if (m_tree.GetItemImage(item) != StatusAlert || m_tree.ItemHasChildren(item))
+            return;
+        if (notice.nAlerts++ == 0) {
+            notice.name = m_tree.GetItemText(item);
+            notice.key = std::string(path) + '\t' + m_tree.GetItemDataText(item);
+        }
+    });
+    return notice;
+}
+
+HTREEITEM CMonitorCore::FindAlertItem(const std::string& key) const {
+    return key.empty() ? nullptr : m_tree.FindItemByKey(key, TVI_ROOT);
 }
 
 void CMonitorCore::ApplySettings(const SettingsChoice& choice) {

@@ -47,6 +47,9 @@ public:
     // Navigates the content pane or the banner pane to an address or a local file path.
     virtual void NavigateContent(const std::string& target) = 0;
     virtual void NavigateBanner(const std::string& target) = 0;
+    // Shows a page held in memory in the content pane, as if it had been read from fileName
+    // (relative addresses in it resolve against that file's folder).
+    virtual void ShowContentPage(const std::string& page, const std::string& fileName) = 0;
     // Shows the normal (false) or the alert (true) image as the tray icon.
     virtual void SetTrayIcon(bool bAlertIcon) = 0;
     // Whether the main window is visible (false while it is hidden in the tray).
@@ -58,6 +61,14 @@ public:
     // not be saved), told from within whichever settings call met it. By default a warning box
     // with the application's name as caption.
     virtual void ShowSettingsProblem(const std::string& problem);
+    // A refresh began an alert episode and the user wants to hear of alerts: tells the desktop.
+    // By default nothing.
+    struct AlertNotice {
+        std::string name;  // the first alert item's name
+        std::string key;   // and its key (path TAB data), to find it again with FindAlertItem
+        int nAlerts = 0;   // how many items are alerts
+    };
+    virtual void NotifyAlert(const AlertNotice& notice);
 
     // The clock of the refresh schedule; by default the C library's time().
     void SetClock(Clock clock) { m_clock = std::move(clock); }
@@ -133,6 +144,10 @@ public:
     bool CheckAlerts();
     // Plays the alert sound once per episode, when the sound is on.
     void PlayAlertSound();
+    // The notice of the alerts in the tree, for NotifyAlert; nAlerts 0 when there is none.
+    AlertNotice DescribeAlerts() const;
+    // The item a notice names, or null when it has gone since.
+    HTREEITEM FindAlertItem(const std::string& key) const;
     // Turns every alert item except the version notice back to unread, ancestors untouched.
     void ClearAlertMarks();
 
@@ -168,6 +183,7 @@ public:
     bool m_bAlertPending = false;                // some item is an alert; the tray icon may flash
     bool m_bSoundDue = false;                    // an alert episode began and has not sounded yet
     bool m_bPositioning = false;                 // the start-up is placing the window
+    bool m_bMessageFileReported = false;         // the user was told "Message.html" fails
     int m_nWindowTimerId = kWindowTimerId;
     // One per process in the window's life: the first-run skip has been decided, the time of
     // the last scheduled refresh (0: the schedule has not started).

@@ -18,6 +18,7 @@ public:
     void ShowConnection(bool) override {}
     void NavigateContent(const std::string&) override {}
     void NavigateBanner(const std::string&) override {}
+    void ShowContentPage(const std::string&, const std::string&) override {}
     void SetTrayIcon(bool) override {}
     bool IsWindowShown() const override { return true; }
     void PlaySound() override {}

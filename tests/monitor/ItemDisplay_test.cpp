@@ -1,5 +1,7 @@
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -69,17 +71,26 @@ TEST_F(ItemDisplayTest, EmptyDataKeepsThePane) {
     EXPECT_TRUE(m_monitor->m_content.empty());
 }
 
-TEST_F(ItemDisplayTest, UnwritableMessageFileIsReportedOnlyWhilePositioning) {
+// A message page that cannot be written is shown from memory all the same; the user is told
+// once, with the file's name.
+TEST_F(ItemDisplayTest, UnwritableMessageFileIsReportedOnceAndThePageShownFromMemory) {
     m_monitor->m_strMessageFile = (Home() / "missing" / "Message.html").string();
-    Show("text");
+    Show("first\ntext");
+    Show("second");
     EXPECT_TRUE(m_monitor->m_content.empty());
-    EXPECT_TRUE(m_monitor->m_messages.empty());
-    m_monitor->m_bPositioning = true;
-    Show("text");
+    using Page = std::pair<std::string, std::string>;
+    EXPECT_EQ(m_monitor->m_pages,
+              (std::vector<Page>{
+                  {"<HTML><BODY><BR>first\r\ntext<BODY><HTML>\r\n", m_monitor->m_strMessageFile},
+                  {"<HTML><BODY><BR>second<BODY><HTML>\r\n", m_monitor->m_strMessageFile}}));
     ASSERT_EQ(m_monitor->m_messages.size(), 1u);
-    EXPECT_EQ(m_monitor->m_messages[0].text, "Unable to create temporary message file");
+    EXPECT_EQ(m_monitor->m_messages[0].text,
+              "Unable to create temporary message file\n" + m_monitor->m_strMessageFile +
+                  ": No such file or directory\nPages are shown from memory until the program "
+                  "ends.");
     EXPECT_EQ(m_monitor->m_messages[0].caption, "Error");
     EXPECT_EQ(m_monitor->m_messages[0].icon, MessageIcon::Warning);
+    EXPECT_FALSE(std::filesystem::exists(m_monitor->m_strMessageFile));
 }
 
 TEST_F(ItemDisplayTest, DownloadCompleteMarksTheShownLeafReadAndItsFoldersFollow) {

@@ -277,6 +277,50 @@ TEST_F(SettingsAftermathTest, ChangedExclusionsRebuildAfterAFirstDownload) {
     EXPECT_EQ(m_monitor->m_sounds, 0);
 }
 
+// --- Alert notifications --------------------------------------------------------------------
+
+// A refresh that begins an alert episode tells the desktop once, naming the first alert item,
+// when the user wants to see alerts outside the window (the flashing choice).
+TEST_F(SettingsAftermathTest, ARefreshThatBeginsAnAlertEpisodeNotifiesOnce) {
+    m_monitor->m_alertKeywords = {"kernel", "ssh"};
+    m_monitor->m_bAlertFlash = 1;
+    m_monitor->OnUpdate();
+    ASSERT_EQ(m_monitor->m_notices.size(), 1u);
+    const CMonitorCore::AlertNotice& notice = m_monitor->m_notices[0];
+    EXPECT_EQ(notice.name, "kernel");
+    EXPECT_EQ(notice.key, "Adv|Linux|kernel\tkernel");
+    EXPECT_EQ(notice.nAlerts, 2);  // the items, not the folders they make alerts
+    EXPECT_EQ(m_monitor->FindAlertItem(notice.key), Item("Adv|Linux|kernel"));
+
+    m_monitor->OnUpdate();  // the same episode
+    EXPECT_EQ(m_monitor->m_notices.size(), 1u);
+
+    // Both read: the episode ends. A new alert begins the next one.
+    for (const char* path : {"Adv|Linux|kernel", "Adv|BSD|beta ssh"}) {
+        m_monitor->m_tree.SelectItem(Item(path));
+        m_monitor->OnDownloadComplete();
+    }
+    EXPECT_FALSE(m_monitor->m_bAlertPending);
+    Serve("/records",
+          "<?xml?><L><A><P>Linux</P><T>kernel</T></A><A><P>BSD</P><T>beta ssh</T>"
+          "</A><A><P>BSD</P><T>ssh agent</T></A></L>");
+    m_monitor->OnUpdate();
+    ASSERT_EQ(m_monitor->m_notices.size(), 2u);
+    EXPECT_EQ(m_monitor->m_notices[1].name, "ssh agent");
+    EXPECT_EQ(m_monitor->m_notices[1].nAlerts, 1);
+
+    m_monitor->m_tree.DeleteItem(Item("Adv|BSD|ssh agent"));
+    EXPECT_EQ(m_monitor->FindAlertItem(m_monitor->m_notices[1].key), nullptr);
+}
+
+TEST_F(SettingsAftermathTest, NoNotificationWithoutFlashing) {
+    m_monitor->m_alertKeywords = {"kernel"};
+    m_monitor->m_bAlertFlash = 0;
+    m_monitor->OnUpdate();
+    EXPECT_TRUE(m_monitor->m_bAlertPending);
+    EXPECT_TRUE(m_monitor->m_notices.empty());
+}
+
 // --- Tray, test button and alarms -----------------------------------------------------------
 
 TEST_F(MonitorCoreTest, HiddenWindowFlashesTheTrayWhileAnAlertIsPending) {

@@ -3,6 +3,7 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "monitor/MonitorCore.h"
@@ -25,6 +26,10 @@ public:
     void ShowConnection(bool bOnline) override { m_connection.push_back(bOnline); }
     void NavigateContent(const std::string& target) override { m_content.push_back(target); }
     void NavigateBanner(const std::string& target) override { m_banner.push_back(target); }
+    void ShowContentPage(const std::string& page, const std::string& fileName) override {
+        m_pages.push_back({page, fileName});
+    }
+    void NotifyAlert(const AlertNotice& notice) override { m_notices.push_back(notice); }
     void SetTrayIcon(bool bAlertIcon) override { m_trayIcons.push_back(bAlertIcon); }
     bool IsWindowShown() const override { return m_bShown; }
     void PlaySound() override { ++m_sounds; }
@@ -36,6 +41,8 @@ public:
     std::vector<bool> m_connection;
     std::vector<std::string> m_content;
     std::vector<std::string> m_banner;
+    std::vector<std::pair<std::string, std::string>> m_pages;  // shown from memory, with file
+    std::vector<AlertNotice> m_notices;
     std::vector<bool> m_trayIcons;
     int m_sounds = 0;
     bool m_bShown = true;

@@ -59,6 +59,12 @@ LoopbackServer::LoopbackServer(int port) : m_server(std::make_unique<httplib::Se
                                      return sink.write(document->body.data() + offset, count);
                                  });
     });
+    // The library's default also shares the port (SO_REUSEPORT), which would let a second
+    // server bind a port that one already serves and take half of its connections.
+    m_server->set_socket_options([](socket_t sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     m_port = port == 0 ? m_server->bind_to_any_port("127.0.0.1")
                        : (m_server->bind_to_port("127.0.0.1", port) ? port : -1);
     if (m_port <= 0)

@@ -2,7 +2,8 @@
 
 #include <QDialog>
 
-// "About Sentinex": the program's icon, its name and version, and an OK button.
+// "About Sentinex": the program's icon, its name and version, and an OK button, in a window wide
+// enough for its title beside the window manager's buttons.
 class CAboutDlg : public QDialog {
     Q_OBJECT
 public:

@@ -6,6 +6,14 @@
 #include "platform/ApplicationName.h"
 #include "ui/ResourceImage.h"
 
+namespace {
+
+const QColor kFocusOuter(255, 170, 0);
+const QColor kFocusInner(Qt::white);
+constexpr qreal kFocusRadius = 4;
+
+}  // namespace
+
 CImageButton::CImageButton(const QString& text, QWidget* parent) : QAbstractButton(parent) {
     setText(text);
     setFocusPolicy(Qt::StrongFocus);
@@ -41,4 +49,18 @@ QSize CImageButton::sizeHint() const {
 void CImageButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.drawPixmap(0, 0, isDown() ? m_bmpDown : m_bmpUp);
+    if (hasFocus())
+        DrawFocusRing(painter);
+}
+
+// An amber outline with a dashed white one inside it, just within the button's edge: it shows
+// on the dark bitmaps and on the white window alike.
+void CImageButton::DrawFocusRing(QPainter& painter) const {
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::NoBrush);
+    const QRectF outer = QRectF(rect()).adjusted(1, 1, -1, -1);
+    painter.setPen(QPen(kFocusOuter, 2));
+    painter.drawRoundedRect(outer, kFocusRadius, kFocusRadius);
+    painter.setPen(QPen(kFocusInner, 1.5, Qt::DashLine));
+    painter.drawRoundedRect(outer.adjusted(2, 2, -2, -2), kFocusRadius - 1, kFocusRadius - 1);
 }

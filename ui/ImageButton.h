@@ -3,9 +3,12 @@
 #include <QAbstractButton>
 #include <QPixmap>
 
+class QPainter;
+
 // A push button drawn from two bitmaps: the up bitmap normally, the down bitmap while it is
-// pressed. Its text is never drawn; it names the button for keyboard users and accessibility
-// tools. The button takes the up bitmap's size.
+// pressed, with a focus ring over it while it has the keyboard focus. Its text is never drawn;
+// it names the button for keyboard users and accessibility tools. The button takes the up
+// bitmap's size.
 class CImageButton : public QAbstractButton {
     Q_OBJECT
 public:
@@ -23,6 +26,7 @@ protected:
 
 private:
     bool LoadBitmap(const QString& path, QPixmap& bitmap, const char* error);
+    void DrawFocusRing(QPainter& painter) const;
 
     QPixmap m_bmpUp;
     QPixmap m_bmpDown;

@@ -1,7 +1,6 @@
 #include "ui/ItemTreeView.h"
 
 #include <QContextMenuEvent>
-#include <QCursor>
 #include <QDrag>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -12,6 +11,7 @@
 
 #include "tree/TreeEditRules.h"
 #include "ui/ItemTreeModel.h"
+#include "ui/ScreenPosition.h"
 
 namespace {
 
@@ -64,8 +64,10 @@ ItemTreeView::ItemTreeView(CItemTree& tree, QWidget* parent)
     setAutoExpandDelay(-1);
     setAutoScroll(false);
 
-    connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& current) { SelectCurrent(current); });
+    // Only a selection the user makes shows an item: the view also moves its current item by
+    // itself (to the first row when it takes the focus), which must not open and mark it read.
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { SelectFromView(); });
     connect(this, &QTreeView::expanded, this, [this](const QModelIndex& index) {
         if (!m_bSyncing)
             m_tree.Expand(m_model->ItemFromIndex(index), true);
@@ -107,9 +109,11 @@ std::unique_ptr<QMenu> ItemTreeView::CreateItemMenu(QWidget* parent) {
 
 // --- Selection and expansion ----------------------------------------------------------------
 
-void ItemTreeView::SelectCurrent(const QModelIndex& current) {
-    if (!m_bSyncing && !m_model->IsRemovingRows())
-        m_tree.SelectItem(m_model->ItemFromIndex(current));
+void ItemTreeView::SelectFromView() {
+    if (m_bSyncing || m_model->IsRemovingRows())
+        return;
+    const QModelIndexList selected = selectionModel()->selectedIndexes();
+    m_tree.SelectItem(selected.isEmpty() ? nullptr : m_model->ItemFromIndex(selected.first()));
 }
 
 void ItemTreeView::ShowSelection() {
@@ -161,7 +165,7 @@ void ItemTreeView::startDrag(Qt::DropActions) {
     drag->setMimeData(m_model->mimeData({index}));
     const QRect rect = visualRect(index).intersected(viewport()->rect());
     drag->setPixmap(viewport()->grab(rect));
-    drag->setHotSpot(viewport()->mapFromGlobal(QCursor::pos()) - rect.topLeft());
+    drag->setHotSpot(m_pressPos - rect.topLeft());
     drag->exec(Qt::CopyAction, Qt::CopyAction);
     m_dragTimer.stop();
     if (m_tree.IsDragging()) {
@@ -277,6 +281,7 @@ void ItemTreeView::mousePressEvent(QMouseEvent* event) {
         event->accept();
         return;
     }
+    m_pressPos = event->position().toPoint();
     QTreeView::mousePressEvent(event);
 }
 
@@ -288,20 +293,26 @@ void ItemTreeView::mouseReleaseEvent(QMouseEvent* event) {
     QTreeView::mouseReleaseEvent(event);
 }
 
-// From the keyboard the menu opens at the mouse cursor, over the item that lies there.
+// A click opens the popup for the item under the pointer, found from the event's own position:
+// the window system measured it in the viewport, while a screen position mapped back would
+// depend on where Qt believes the window is, which can lag behind where the window manager put
+// it. The menu key opens it for the current item, below that item.
 void ItemTreeView::contextMenuEvent(QContextMenuEvent* event) {
     if (m_tree.GetContextMenuId() == 0) {
         event->ignore();
         return;
     }
     event->accept();
-    const QPoint global =
-        event->reason() == QContextMenuEvent::Keyboard ? QCursor::pos() : event->globalPos();
-    const HTREEITEM item = HitTest(viewport()->mapFromGlobal(global));
+    const bool bKeyboard = event->reason() == QContextMenuEvent::Keyboard;
+    // A mouse request reaches the view through its viewport, in viewport coordinates.
+    const QModelIndex index = bKeyboard ? currentIndex() : indexAt(event->pos());
+    const HTREEITEM item = m_model->ItemFromIndex(index);
     if (!item)
         return;
     m_tree.SetContextItem(item);
+    const QPoint at =
+        bKeyboard ? ScreenPosition(viewport(), visualRect(index).bottomLeft()) : event->globalPos();
     const std::unique_ptr<QMenu> menu = CreateItemMenu(this);
-    if (const QAction* chosen = menu->exec(global))
+    if (const QAction* chosen = menu->exec(at))
         emit itemCommand(chosen->data().toInt());
 }

@@ -12,9 +12,10 @@ class ItemTreeModel;
 
 // The tree pane: shows a CItemTree with its status images and lets the user edit it the few
 // ways the tree's rules allow. A leaf can be dragged and dropped as a copy (into the drop
-// folder), the Delete key deletes, and a right click or the menu key opens the item popup for
-// the clicked item, whose chosen command is handed to the owner through itemCommand.
-// Selection and expansion are kept in step with the tree both ways.
+// folder), the Delete key deletes, and a right click opens the item popup for the clicked item
+// (the menu key for the current one), whose chosen command is handed to the owner through
+// itemCommand. Selection and expansion are kept in step with the tree both ways; moving the
+// current item alone (as taking the focus does) selects nothing.
 class ItemTreeView : public QTreeView, private ItemTreeListener {
     Q_OBJECT
 public:
@@ -54,7 +55,7 @@ private:
 
     void ShowSelection();
     void RestoreExpansion(const QModelIndex& parent);
-    void SelectCurrent(const QModelIndex& current);
+    void SelectFromView();
     bool IsOwnDrag(const QDropEvent* event) const;
     bool IsCollapsedFolder(HTREEITEM item) const;
     // Which auto-scroll band a viewport point lies in: -1 top, 1 bottom, 0 neither.
@@ -64,5 +65,6 @@ private:
     ItemTreeModel* m_model;
     QBasicTimer m_dragTimer;  // a drag rests: scroll a band, open a folder
     QPoint m_dragPos;         // last drag position, in viewport coordinates
+    QPoint m_pressPos;        // where the left button went down, where a drag begins
     bool m_bSyncing = false;  // a selection or expansion is being copied from the tree
 };

@@ -13,16 +13,20 @@
 #include <QShortcut>
 #include <QUrl>
 #include <cstdio>
+#include <iterator>
+#include <utility>
 
 #include "app/InstallLayout.h"
 #include "platform/ApplicationName.h"
 #include "tree/TreeEditRules.h"
 #include "ui/AboutDlg.h"
+#include "ui/AlertNotifier.h"
 #include "ui/ControlGeometry.h"
 #include "ui/ExitConfirmDlg.h"
 #include "ui/ImageButton.h"
 #include "ui/ItemTreeView.h"
 #include "ui/ResourceImage.h"
+#include "ui/ScreenPosition.h"
 #include "ui/SettingsDlg.h"
 #include "ui/SizeGrip.h"
 #include "ui/SplashWnd.h"
@@ -78,7 +82,8 @@ QString FromLocal(const std::string& text) {
 
 }  // namespace
 
-CMonitorDlg::CMonitorDlg(QWidget* parent) : CFramelessDialog(parent) {
+CMonitorDlg::CMonitorDlg(QWidget* parent)
+    : CFramelessDialog(parent), m_pNotifier(new CAlertNotifier(this)) {
     setWindowTitle(QStringLiteral("Sentinex"));
     setWindowIcon(m_tray.NormalIcon());
     resize(kInitialClientSize);
@@ -90,6 +95,7 @@ CMonitorDlg::CMonitorDlg(QWidget* parent) : CFramelessDialog(parent) {
     connect(&m_tray, &CTrayIcon::ShowWindowChosen, this, &CMonitorDlg::BringToFront);
     connect(&m_tray, &CTrayIcon::DisableAlarmsChosen, this, [this] { DisableAlarms(); });
     connect(&m_tray, &CTrayIcon::ExitChosen, this, &CMonitorDlg::OnOK);
+    connect(m_pNotifier, &CAlertNotifier::ShowItemRequested, this, &CMonitorDlg::ShowAlertItem);
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { SaveState(); });
 }
 
@@ -169,6 +175,57 @@ void CMonitorDlg::CreateControls() {
     connect(m_pContent, &CWebBrowser2::DownloadComplete, this, [this] { OnDownloadComplete(); });
     auto* help = new QShortcut(QKeySequence::HelpContents, this);
     connect(help, &QShortcut::activated, this, &CMonitorDlg::OnHelp);
+    DescribeControls();
+}
+
+// Names and hints for screen readers and tooltips.
+void CMonitorDlg::DescribeControls() {
+    const std::pair<QWidget*, const char*> hints[] = {
+        {m_btnSettings, "Alert keywords, exclusions and the update schedule"},
+        {m_btnHelp, "The help page"},
+        {m_btnUpdate, "Check for new advisories now"},
+        {m_btnExit, "End Sentinex"},
+        {m_btnMinimize, "Hide the window in the notification area"},
+        {m_btnMaximize, "Fill the screen"},
+        {m_btnRestore, "Return the window to its size"},
+        {m_btnClose, "End Sentinex"},
+    };
+    for (const auto& [button, hint] : hints)
+        button->setToolTip(QLatin1String(hint));
+    // The Exit button keeps the dialog's "OK" as its text, for the Enter key.
+    m_btnExit->setAccessibleName(QStringLiteral("Exit"));
+    m_pTreeView->setAccessibleName(QStringLiteral("Advisories"));
+    m_pContent->setAccessibleName(QStringLiteral("Advisory page"));
+    m_pBanner->setAccessibleName(QStringLiteral("Banner"));
+    m_barVertical->setAccessibleName(QStringLiteral("Divider between the tree and the page"));
+    m_barHorizontal->setAccessibleName(QStringLiteral("Divider above the banner"));
+    m_lblOnline->setAccessibleName(QStringLiteral("Online"));
+    m_lblOffline->setAccessibleName(QStringLiteral("Offline"));
+}
+
+// Tab and Shift+Tab read the window as it is laid out: the command buttons, the window buttons,
+// the tree, the content pane and the banner. Qt's own focus chain cannot hold that order: the
+// browser panes make the widgets that take their focus only as they load their first page. A
+// pane hands the focus on here when Tab leaves its page.
+bool CMonitorDlg::focusNextPrevChild(bool next) {
+    QWidget* const order[] = {m_btnSettings, m_btnHelp,     m_btnUpdate,  m_btnExit,
+                              m_btnMinimize, m_btnMaximize, m_btnRestore, m_btnClose,
+                              m_pTreeView,   m_pContent,    m_pBanner};
+    const int count = static_cast<int>(std::size(order));
+    const QWidget* focused = focusWidget();
+    int at = next ? -1 : count;  // from outside the list: its first or its last control
+    for (int i = 0; i < count; ++i) {
+        if (focused && (order[i] == focused || order[i]->isAncestorOf(focused)))
+            at = i;
+    }
+    for (int step = 1; step <= count; ++step) {
+        QWidget* candidate = order[((next ? at + step : at - step) % count + count) % count];
+        if (candidate->isVisible() && candidate->isEnabled()) {
+            candidate->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return CFramelessDialog::focusNextPrevChild(next);
 }
 
 void CMonitorDlg::ConfigureControls() {
@@ -366,13 +423,22 @@ void CMonitorDlg::OnSettings() {
     ShowSettingsDialog(*this, this);
 }
 
+bool CMonitorDlg::OpenInBrowser(const QUrl& url) {
+    return QDesktopServices::openUrl(url);
+}
+
 void CMonitorDlg::OnHelp() {
     // The help page is named after the program: beside it in a build tree, among the
     // installed pages otherwise.
     const QString page = FromLocal(InstallLayout::Running().HelpPage(ApplicationName()).string());
-    if (!QFileInfo::exists(page) || !QDesktopServices::openUrl(QUrl::fromLocalFile(page)))
+    if (!QFileInfo::exists(page)) {
         ShowMessageBox("Unable to open the help page " + page.toStdString(), ApplicationName(),
                        MessageIcon::Warning);
+        return;
+    }
+    // Without a browser to hand it to, the content pane shows it.
+    if (!OpenInBrowser(QUrl::fromLocalFile(page)))
+        NavigateContent(page.toLocal8Bit().toStdString());
 }
 
 void CMonitorDlg::OnHeaderContextMenu(const QPoint& globalPos) {
@@ -384,6 +450,7 @@ void CMonitorDlg::OnHeaderContextMenu(const QPoint& globalPos) {
 
 void CMonitorDlg::OnAbout() {
     CAboutDlg about(this);
+    CentreOnWindow(about, this);
     about.exec();
 }
 
@@ -423,6 +490,16 @@ void CMonitorDlg::ReturnFromTray() {
 
 bool CMonitorDlg::ReportsMinimisation() const {
     return windowsystem::ReportsMinimisation();
+}
+
+// The alert notification's action: the window comes up with the alert item selected (when the
+// item is still in the tree), which shows its page.
+void CMonitorDlg::ShowAlertItem(const QByteArray& itemKey) {
+    BringToFront();
+    if (!m_bInitialised || m_bEnded)
+        return;
+    if (const HTREEITEM item = FindAlertItem(itemKey.toStdString()))
+        m_tree.SelectItem(item);
 }
 
 void CMonitorDlg::changeEvent(QEvent* event) {
@@ -479,6 +556,15 @@ void CMonitorDlg::NavigateContent(const std::string& target) {
 
 void CMonitorDlg::NavigateBanner(const std::string& target) {
     m_pBanner->Navigate(target);
+}
+
+void CMonitorDlg::ShowContentPage(const std::string& page, const std::string& fileName) {
+    m_pContent->setHtml(FromLocal(page), QUrl::fromLocalFile(FromLocal(fileName)));
+}
+
+void CMonitorDlg::NotifyAlert(const AlertNotice& notice) {
+    m_pNotifier->Notify(FromLocal(notice.name), notice.nAlerts,
+                        QByteArray::fromStdString(notice.key));
 }
 
 void CMonitorDlg::SetTrayIcon(bool bAlertIcon) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QTimer>
 #include <memory>
 
@@ -7,12 +8,14 @@
 #include "ui/FramelessDialog.h"
 #include "ui/TrayIcon.h"
 
+class CAlertNotifier;
 class CImageButton;
 class CSizeGrip;
 class CSplitterBar;
 class CWebBrowser2;
 class QAbstractButton;
 class QLabel;
+class QUrl;
 class TerminationSignal;
 
 // The program's main window: the advisory tree on the left, the content pane for the selected
@@ -71,13 +74,19 @@ public:
     void ShowConnection(bool bOnline) override;
     void NavigateContent(const std::string& target) override;
     void NavigateBanner(const std::string& target) override;
+    void ShowContentPage(const std::string& page, const std::string& fileName) override;
+    void NotifyAlert(const AlertNotice& notice) override;
     void SetTrayIcon(bool bAlertIcon) override;
     bool IsWindowShown() const override;
     // Shown once the event loop runs again: the keyword lists are saved while the settings
     // dialog is being destroyed, which is no place for a nested event loop.
     void ShowSettingsProblem(const std::string& problem) override;
 
+    // The notification's action: the window up, the alert item with this key selected.
+    void ShowAlertItem(const QByteArray& itemKey);
+
     CTrayIcon& Tray() { return m_tray; }
+    CAlertNotifier& Notifier() { return *m_pNotifier; }
     bool IsEnded() const { return m_bEnded; }
 
     void done(int result) override;
@@ -86,6 +95,8 @@ protected:
     // The exit confirmation: QDialog::Accepted ("Yes"), CExitConfirmDlg::kMinimizeToTray or
     // QDialog::Rejected (closed). Tests answer it.
     virtual int ConfirmExit();
+    // Hands a page to the desktop's browser; false when none could be started.
+    virtual bool OpenInBrowser(const QUrl& url);
 
     // Whether the platform says when the window is minimised; Wayland does not.
     virtual bool ReportsMinimisation() const;
@@ -99,9 +110,11 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void CreateControls();
+    void DescribeControls();
     void ConfigureControls();
     void PlaceSavedWindow();
     void ShowInTray(bool bHidden);
@@ -135,6 +148,7 @@ private:
     QLabel* m_lblOffline = nullptr;
 
     CTrayIcon m_tray;
+    CAlertNotifier* m_pNotifier;
     QTimer m_timer;
     std::unique_ptr<TerminationSignal> m_pTermination;
     bool m_bInitialised = false;

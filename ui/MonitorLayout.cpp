@@ -20,6 +20,8 @@ void MoveToX(QWidget* widget, int x) {
 }  // namespace
 
 void CMonitorDlg::Layout(int cx, int cy) {
+    // A bar moved in a wider window (maximised) would leave no room for the content pane.
+    m_barVertical->KeepInsideWindow();
     if (!isMinimized()) {
         m_rcWindow = GetWindowRectangle();
         m_nSplitterX = m_barVertical->GetLeft();

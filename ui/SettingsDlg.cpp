@@ -15,6 +15,7 @@
 #include "platform/ApplicationName.h"
 #include "ui/AlertsPage.h"
 #include "ui/ExclusionsPage.h"
+#include "ui/ScreenPosition.h"
 #include "ui/UpDownEdit.h"
 
 CSettingsDlg::CSettingsDlg(QWidget* parent)
@@ -135,6 +136,7 @@ void ShowSettingsDialog(CMonitorCore& core, QWidget* parent) {
     RunSettingsCommand(core, [parent](SettingsValues& values) {
         CSettingsDlg dialog(parent);
         static_cast<SettingsValues&>(dialog) = values;
+        CentreOnWindow(dialog, parent);
         dialog.exec();
         values = dialog;
     });

@@ -2,7 +2,9 @@
 
 #include <QMouseEvent>
 
+#include "ui/AccessibleControls.h"
 #include "ui/QtGeometry.h"
+#include "ui/ScreenPosition.h"
 #include "ui/TrackingOverlay.h"
 #include "ui/WindowSystem.h"
 
@@ -16,6 +18,8 @@ const QColor kOutlineColor(0, 0, 128);
 }  // namespace
 
 CSizeGrip::CSizeGrip(QWidget* parent, const QSize& size) : QWidget(parent) {
+    InstallAccessibleControls();
+    setAccessibleName(QStringLiteral("Resize window"));
     resize(size);
     setCursor(Qt::SizeFDiagCursor);
 }
@@ -34,8 +38,9 @@ void CSizeGrip::DockToCorner() {
 
 QPoint CSizeGrip::ClampPointer(const QPoint& globalPos) const {
     const QWidget* frame = window();
-    const geo::Point client = geo::ClampToMinPoint(ToGeo(frame->mapFromGlobal(globalPos)), m_ptMin);
-    return frame->mapToGlobal(ToQt(client));
+    const geo::Point client =
+        geo::ClampToMinPoint(ToGeo(WidgetPosition(frame, globalPos)), m_ptMin);
+    return ScreenPosition(frame, ToQt(client));
 }
 
 geo::Size CSizeGrip::MinTrackSize() const {
@@ -66,7 +71,7 @@ void CSizeGrip::mouseMoveEvent(QMouseEvent* event) {
     }
     // The outline runs from the client's top-left to the window's tracked outer corner.
     const geo::Size track = TrackSize(ClampPointer(event->globalPosition().toPoint()));
-    const QPoint inset = window()->mapToGlobal(QPoint(0, 0)) - window()->frameGeometry().topLeft();
+    const QPoint inset = ScreenPosition(window(), QPoint(0, 0)) - window()->frameGeometry().topLeft();
     const QRect outline(0, 0, track.cx - inset.x(), track.cy - inset.y());
     if (!m_pOutline) {
         m_pOutline = new CTrackingOverlay(window());
@@ -84,7 +89,7 @@ void CSizeGrip::mouseReleaseEvent(QMouseEvent* event) {
     if (m_pOutline) {
         m_pOutline->Erase();
     }
-    const QPoint position = ToQt(geo::GripPosition(ToGeo(frame->mapFromGlobal(pointer)), m_ptGrab,
+    const QPoint position = ToQt(geo::GripPosition(ToGeo(WidgetPosition(frame, pointer)), m_ptGrab,
                                                    ToGeo(size()), MinTrackSize()));
     const QSize outer = ToQt(geo::GripOuterSize(TrackSize(pointer)));
     const QRect before = frame->frameGeometry();

@@ -2,7 +2,9 @@
 
 #include <QMouseEvent>
 
+#include "ui/AccessibleControls.h"
 #include "ui/QtGeometry.h"
+#include "ui/ScreenPosition.h"
 #include "ui/TrackingOverlay.h"
 
 namespace {
@@ -17,6 +19,7 @@ const QColor kBarColor(0, 0, 128);
 
 CSplitterBar::CSplitterBar(const QRect& rc, QWidget* parent)
     : QWidget(parent), m_bHorizontal(rc.width() > rc.height()) {
+    InstallAccessibleControls();
     setGeometry(rc);
     setCursor(m_bHorizontal ? Qt::SizeVerCursor : Qt::SizeHorCursor);
     QPalette pal = palette();
@@ -50,6 +53,18 @@ void CSplitterBar::MoveToX(int x) {
 void CSplitterBar::MoveToY(int y) {
     move(x(), y);
     LayoutNeighbours();
+}
+
+void CSplitterBar::KeepInsideWindow() {
+    if (m_bHorizontal || parentWidget() == nullptr) {
+        return;
+    }
+    const QRect outer =
+        window()->frameGeometry().translated(-ScreenPosition(parentWidget(), QPoint(0, 0)));
+    const int left = geo::ClampBarPointerX(x(), ToGeo(outer), kLeftMargin, kRightMargin);
+    if (left != x()) {
+        MoveToX(left);
+    }
 }
 
 void CSplitterBar::FitNeighbourLeft(QWidget* neighbour) {
@@ -109,7 +124,7 @@ QPoint CSplitterBar::ClampPointer(const QPoint& local) const {
     if (m_bHorizontal) {
         return local;
     }
-    const QRect outer = window()->frameGeometry().translated(-mapToGlobal(QPoint(0, 0)));
+    const QRect outer = window()->frameGeometry().translated(-ScreenPosition(this, QPoint(0, 0)));
     return QPoint(geo::ClampBarPointerX(local.x(), ToGeo(outer), kLeftMargin, kRightMargin),
                   local.y());
 }

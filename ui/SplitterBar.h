@@ -36,6 +36,10 @@ public:
     void MoveToX(int x);
     void MoveToY(int y);
 
+    // A vertical bar that lies closer to the window's edges than a drag may bring it (after the
+    // window shrank) moves back inside those limits, so that both neighbours keep some width.
+    void KeepInsideWindow();
+
     int GetLeft() const { return x(); }
     int GetTop() const { return y(); }
 

@@ -355,6 +355,24 @@ TEST_F(ItemTreeViewTest, RestingOverACollapsedFolderOpensItAndAnOpenOneStaysOpen
     DeliverDrop(nullptr);
 }
 
+// --- Focus ----------------------------------------------------------------------------------
+
+// Taking the focus makes the first row the current one, the place where the keyboard starts;
+// it does not select it, which would show it and mark it read. The user's own choice does.
+TEST_F(ItemTreeViewTest, TakingTheFocusSelectsNothingTheUsersKeysDo) {
+    m_view->clearFocus();
+    m_view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_view.get()));
+    m_view->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(m_view->hasFocus());
+    EXPECT_EQ(m_view->currentIndex(), m_view->Model()->IndexFromItem(m_server));
+    EXPECT_EQ(m_tree.GetSelectedItem(), nullptr);
+    EXPECT_TRUE(m_view->selectionModel()->selectedIndexes().isEmpty());
+
+    QTest::keyClick(m_view.get(), Qt::Key_Down);
+    EXPECT_EQ(m_tree.GetSelectedItem(), m_folder);
+}
+
 // --- Delete key -----------------------------------------------------------------------------
 
 TEST_F(ItemTreeViewTest, DeleteKeyDeletesOnlyDirectChildrenOfSaved) {
@@ -415,24 +433,61 @@ TEST_F(ItemTreeViewTest, RightClickOpensThePopupForTheClickedItemWithoutSelectin
     EXPECT_EQ(commands[0][0].toInt(), ID_ITEM_COPY_TO_SAVED);
 }
 
-// From the keyboard the popup is for the item under the mouse pointer.
-TEST_F(ItemTreeViewTest, TheMenuKeyOpensThePopupForTheItemUnderThePointer) {
-    QCursor::setPos(m_view->viewport()->mapToGlobal(Center(m_kept)));
+// The popup that opens during `request`, with where it stands and what it offers; it is closed
+// again without a choice.
+struct OpenedPopup {
+    bool shown = false;
+    QPoint pos;
     std::vector<bool> enabled;
+};
+
+OpenedPopup PopupDuring(const std::function<void()>& request) {
+    OpenedPopup opened;
     QTimer closer;
     QObject::connect(&closer, &QTimer::timeout, [&] {
         if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
-            enabled = EnabledEntries(*menu);
+            opened.shown = true;
+            opened.pos = menu->pos();
+            opened.enabled = EnabledEntries(*menu);
             menu->close();
         }
     });
     closer.start(20);
-    m_view->setFocus();
-    QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(1, 1),
-                              m_view->mapToGlobal(QPoint(1, 1)));
-    QApplication::sendEvent(m_view.get(), &request);
+    request();  // the popup's own event loop runs inside
+    return opened;
+}
+
+// Qt can believe a window stands where it was created while the window manager has put it
+// elsewhere; the click's own position (which the window system measured) still names the row,
+// and the menu opens where the pointer really is.
+TEST_F(ItemTreeViewTest, AClickNamesItsRowWhateverQtBelievesOfTheWindowsPlace) {
+    const QPoint at = Center(m_other);
+    const QPoint pointer = m_view->viewport()->mapToGlobal(at) + QPoint(240, 80);
+    const OpenedPopup opened = PopupDuring([&] {
+        QContextMenuEvent request(QContextMenuEvent::Mouse, at, pointer);
+        QApplication::sendEvent(m_view->viewport(), &request);
+    });
+    EXPECT_TRUE(opened.shown);
+    EXPECT_EQ(m_tree.GetContextItem(), m_other);
+    EXPECT_EQ(opened.pos, pointer);
+    EXPECT_EQ(opened.enabled, (std::vector<bool>{false, true, true, false}));
+}
+
+// The menu key opens the popup for the current item (the one with the keyboard focus), below
+// it, wherever the mouse pointer is. The request comes as Qt makes it for the focus widget.
+TEST_F(ItemTreeViewTest, TheMenuKeyOpensThePopupForTheCurrentItem) {
+    m_tree.SelectItem(m_kept);
+    QCursor::setPos(m_view->viewport()->mapToGlobal(Center(m_other)));
+    const QPoint at = m_view->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+    const OpenedPopup opened = PopupDuring([&] {
+        QContextMenuEvent request(QContextMenuEvent::Keyboard, at, m_view->mapToGlobal(at));
+        QApplication::sendEvent(m_view.get(), &request);
+    });
+    EXPECT_TRUE(opened.shown);
     EXPECT_EQ(m_tree.GetContextItem(), m_kept);
-    EXPECT_EQ(enabled, (std::vector<bool>{true, false, false, true}));
+    EXPECT_EQ(opened.enabled, (std::vector<bool>{true, false, false, true}));
+    const QRect row = m_view->visualRect(m_view->Model()->IndexFromItem(m_kept));
+    EXPECT_EQ(opened.pos, m_view->viewport()->mapToGlobal(row.bottomLeft()));
 }
 
 TEST_F(ItemTreeViewTest, PopupEntriesFollowTheClickedItem) {

@@ -1,6 +1,5 @@
 #include "ui/MonitorDlg.h"
 
-#include <unistd.h>
 #include <QAbstractButton>
 #include <QLabel>
 #include <QMenu>
@@ -8,14 +7,14 @@
 #include <QTimer>
 #include <QWindow>
 #include <csignal>
-#include <deque>
 #include <filesystem>
+#include <memory>
+#include <optional>
 
+#include "MonitorDlgFixture.h"
 #include "UiTest.h"
 #include "WindowManager.h"
 #include "platform/Profile.h"
-#include "support/MonitorFixture.h"
-#include "support/ProfileHome.h"
 #include "support/SilentServer.h"
 #include "tree/TreeFile.h"
 #include "ui/ExitConfirmDlg.h"
@@ -25,118 +24,6 @@
 #include "ui/WebBrowser2.h"
 
 namespace {
-
-// The main window with its message boxes recorded and its exit confirmation answered from a
-// script (Rejected when the script has run out).
-class TestMonitorDlg : public CMonitorDlg {
-public:
-    void ShowMessageBox(const std::string& text, const std::string&, MessageIcon) override {
-        m_messages.push_back(text);
-    }
-    void PlaySound() override { ++m_sounds; }
-    bool ReportsMinimisation() const override { return m_bReportsMinimisation; }
-
-    std::vector<std::string> m_messages;
-    bool m_bReportsMinimisation = true;
-    std::deque<int> m_exitAnswers;
-    int m_confirmations = 0;
-    int m_sounds = 0;
-
-protected:
-    int ConfirmExit() override {
-        ++m_confirmations;
-        if (m_exitAnswers.empty())
-            return QDialog::Rejected;
-        const int answer = m_exitAnswers.front();
-        m_exitAnswers.pop_front();
-        return answer;
-    }
-};
-
-class MonitorDlgTest : public ProfileHomeTest {
-protected:
-    void SetUp() override {
-        ProfileHomeTest::SetUp();
-        m_server.Add("/data.html", {"<p>ContentsPage=" + m_server.Url("/contents.xml") + "</p>"});
-        m_server.Add("/contents.xml",
-                     {ContentsPage("<Default>" + m_server.Url("/default.html") + "</Default>\n" +
-                                   "<Banner>" + m_server.Url("/banner.html") + "</Banner>\n" +
-                                   AddressFolder("News", m_server.Url("/news.html")) +
-                                   AddressFolder("Tips", m_server.Url("/tips.html")))});
-        for (const char* page : {"/default.html", "/banner.html", "/news.html", "/tips.html"})
-            m_server.Add(page, {"<html><body>page</body></html>"});
-    }
-
-    void TearDown() override {
-        m_dlg.reset();
-        ProfileHomeTest::TearDown();
-    }
-
-    TestMonitorDlg& MakeDlg(const std::string& contentsUrl) {
-        m_dlg = std::make_unique<TestMonitorDlg>();
-        m_dlg->m_strContentsUrl = contentsUrl;
-        return *m_dlg;
-    }
-
-    template <typename T>
-    T* Child(const char* name) const {
-        T* child = m_dlg->findChild<T*>(QLatin1String(name));
-        EXPECT_NE(child, nullptr) << name;
-        return child;
-    }
-    QAction* TrayEntry(const char* name) const {
-        auto* action = m_dlg->Tray().Menu()->findChild<QAction*>(QLatin1String(name));
-        EXPECT_NE(action, nullptr) << name;
-        return action;
-    }
-    QUrl PaneUrl(const char* name) const { return Child<CWebBrowser2>(name)->RequestedUrl(); }
-    bool Shows(const char* indicator) const { return !Child<QLabel>(indicator)->isHidden(); }
-
-    // Runs `script` inside DoModal once the window is on the screen (the start-up's splash
-    // runs events before that), then ends the window if the script left it running, so that a
-    // failing script cannot hang the test.
-    static void WhenShown(TestMonitorDlg& dlg, std::function<void()> script) {
-        auto* poll = new QTimer(&dlg);
-        QObject::connect(poll, &QTimer::timeout, &dlg, [&dlg, poll, script] {
-            if (!dlg.isVisible() || !dlg.windowHandle() || !dlg.windowHandle()->isExposed())
-                return;
-            poll->stop();
-            script();
-            if (!dlg.IsEnded())
-                dlg.done(-1);
-        });
-        poll->start(20);
-    }
-
-    int RequestsFor(const std::string& path) const {
-        int n = 0;
-        for (const auto& request : m_server.Requests())
-            n += request.path == path;
-        return n;
-    }
-
-    // A saved tree: the folder "Saved" and `items` - 1 folders before it.
-    void SaveTree(int items) {
-        std::vector<std::string> lines;
-        for (int i = 1; i < items; ++i)
-            lines.push_back(CItemTree::FormatItemLine({"Kept " + std::to_string(i), "", 1, 1}));
-        if (items > 0)
-            lines.push_back(CItemTree::FormatItemLine({"Saved", "", 0, 0}));
-        std::string error;
-        ASSERT_TRUE(treefile::SaveLines("Sentinex.dat", lines, error)) << error;
-    }
-
-    std::vector<std::string> TopLevelNames() const {
-        std::vector<std::string> names;
-        for (HTREEITEM item = m_dlg->m_tree.GetRootItem(); item;
-             item = m_dlg->m_tree.GetNextSiblingItem(item))
-            names.emplace_back(m_dlg->m_tree.GetItemText(item));
-        return names;
-    }
-
-    LoopbackServer m_server;
-    std::unique_ptr<TestMonitorDlg> m_dlg;
-};
 
 TEST_F(MonitorDlgTest, StartsUpFromTheServerWithBothIndicatorsUntilTheDownloadEnds) {
     TestMonitorDlg& dlg = MakeDlg(m_server.Url("/data.html"));
@@ -332,6 +219,35 @@ TEST_F(MonitorDlgTest, LayoutKeepsItsRulesAtEverySizeAndRestoreReturnsExactly) {
     Child<QAbstractButton>("Restore")->click();
     EXPECT_EQ(dlg.frameGeometry(), before);
     EXPECT_FALSE(Child<QWidget>("Maximize")->isHidden());
+}
+
+// A bar dragged far to the right in the maximised window would lie beyond the restored one,
+// with no room left for the content pane; it comes back inside, and both panes keep a width.
+TEST_F(MonitorDlgTest, RestoringAfterTheBarMovedWhileMaximisedKeepsBothPanes) {
+    TestMonitorDlg& dlg = MakeDlg(m_server.Url("/data.html"));
+    dlg.OnInitDialog();
+    dlg.ShowInitialState();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    Child<QAbstractButton>("Maximize")->click();
+    auto* bar = Child<CSplitterBar>("VerticalBar");
+    const int far = dlg.width() - 60;
+    QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(1, 40));
+    QTest::mouseMove(bar, QPoint(far - bar->x(), 40));
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(far - bar->x(), 40));
+    ASSERT_EQ(bar->x(), far);
+
+    Child<QAbstractButton>("Restore")->click();
+    const int cx = dlg.width();
+    ASSERT_LT(cx, far);
+    auto* content = Child<QWidget>("ContentPane");
+    auto* tree = Child<QWidget>("Tree");
+    EXPECT_EQ(bar->x(), cx - 36);  // as far as a drag may take it
+    EXPECT_EQ(content->x(), bar->x() + 3 + 1);
+    EXPECT_EQ(content->geometry().right() + 1, cx - 8);
+    EXPECT_GT(content->width(), 0);
+    EXPECT_EQ(tree->geometry().right() + 1, bar->x() - 1);
+    dlg.HideToTray();
+    EXPECT_EQ(GetProfileInt("Settings", "SplitterX", 0), cx - 36);  // saved as it shows
 }
 
 TEST_F(MonitorDlgTest, DraggingTheSurfaceKeepsThePressPointUnderThePointer) {
@@ -556,6 +472,59 @@ TEST_F(MonitorDlgTest, AMessagePageCannotReadLocalFiles) {
     EXPECT_EQ(pane->title().toStdString(), "blocked");
     // The pane's end of download marks the shown item read.
     EXPECT_TRUE(QTest::qWaitFor([&] { return dlg.m_tree.GetItemImage(item) == StatusRead; }));
+}
+
+// Without write access to the message page's folder the page is shown from memory; the user
+// is told once which file could not be written.
+TEST_F(MonitorDlgTest, AMessagePageThatCannotBeWrittenIsShownAllTheSame) {
+    TestMonitorDlg& dlg = MakeDlg(m_server.Url("/data.html"));
+    dlg.OnInitDialog();
+    dlg.m_strMessageFile = (Home() / "gone" / "Message.html").string();
+    CItemTree& tree = dlg.m_tree;
+    HTREEITEM first = tree.InsertItem("First", StatusUnread, StatusUnread);
+    tree.SetItemData(first, "<p>First advisory</p>");
+    HTREEITEM second = tree.InsertItem("Second", StatusUnread, StatusUnread);
+    tree.SetItemData(second, "<p>Second advisory</p>");
+    auto* pane = Child<CWebBrowser2>("ContentPane");
+    const auto paneText = [pane] {
+        // The answer may come after the wait has given up: it has a place of its own.
+        auto text = std::make_shared<std::optional<QString>>();
+        pane->page()->toPlainText([text](const QString& plain) { *text = plain; });
+        return QTest::qWaitFor([&] { return text->has_value(); }, 5000)
+                   ? text->value()
+                   : QStringLiteral("(no answer)");
+    };
+
+    tree.SelectItem(first);
+    ASSERT_EQ(dlg.m_messages.size(), 1u);
+    EXPECT_NE(dlg.m_messages[0].find(dlg.m_strMessageFile), std::string::npos);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tree.GetItemImage(first) == StatusRead; }, 20000));
+    EXPECT_EQ(paneText().trimmed(), "First advisory");
+
+    tree.SelectItem(second);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tree.GetItemImage(second) == StatusRead; }, 20000));
+    EXPECT_EQ(paneText().trimmed(), "Second advisory");
+    EXPECT_EQ(dlg.m_messages.size(), 1u);
+}
+
+// Help goes to the desktop's browser; without one the content pane shows the page.
+TEST_F(MonitorDlgTest, HelpShowsInTheContentPaneWhenNoBrowserStarts) {
+    TestMonitorDlg& dlg = MakeDlg(m_server.Url("/data.html"));
+    dlg.OnInitDialog();
+    // The help page lies beside the program, named after the application.
+    const QUrl help = QUrl::fromLocalFile(QCoreApplication::applicationDirPath() +
+                                          QStringLiteral("/Sentinex.html"));
+    ASSERT_FALSE(std::filesystem::exists(help.toLocalFile().toStdString()));
+    WriteFile(help.toLocalFile().toStdString(), "<html><body>Help</body></html>");
+    dlg.OnHelp();
+    EXPECT_EQ(dlg.m_browserUrls, std::vector<QUrl>{help});
+    EXPECT_NE(PaneUrl("ContentPane"), help);
+
+    dlg.m_bBrowserStarts = false;
+    dlg.OnHelp();
+    EXPECT_EQ(PaneUrl("ContentPane"), help);
+    EXPECT_TRUE(dlg.m_messages.empty());
+    std::filesystem::remove(help.toLocalFile().toStdString());
 }
 
 TEST_F(MonitorDlgTest, TestButtonAlternatesOfflineAndOnline) {

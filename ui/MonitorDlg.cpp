@@ -316,6 +316,8 @@ void CMonitorDlg::ShowInitialState() {
         ShowInTray(true);
     else
         show();
+    // The keys start in the tree (which selects nothing by taking the focus).
+    m_pTreeView->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void CMonitorDlg::ShowInTray(bool bHidden) {

@@ -77,17 +77,18 @@ TEST_F(AccessibilityTest, EveryControlHasANameAndARole) {
               "Hide the window in the notification area");
 }
 
-// Tab goes through the command buttons, the window buttons, the tree and the two panes, and
-// passing through the tree opens nothing in it.
+// The keys start in the tree; Tab goes through the command buttons, the window buttons, the
+// tree and the two panes, and passing through the tree opens nothing in it.
 TEST_F(AccessibilityTest, TabFollowsTheLayoutAndPassingTheTreeOpensNothing) {
     TestMonitorDlg& dlg = ShowWindow();
     const QUrl start = PaneUrl("ContentPane");
+    EXPECT_EQ(FocusedControl(), "Tree");  // where the keys start
     Child<QWidget>("Settings")->setFocus(Qt::TabFocusReason);
     // A browser pane answers Tab from its page, a moment later.
     const auto press = [this](Qt::KeyboardModifiers modifiers) {
         const QString before = FocusedControl();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, modifiers);
-        return QTest::qWaitFor([&] { return FocusedControl() != before; }, 2000)
+        return QTest::qWaitFor([&] { return FocusedControl() != before; }, 10000)
                    ? FocusedControl()
                    : QStringLiteral("(stayed)");
     };

@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -13,6 +11,7 @@
 #include "platform/ApplicationName.h"
 #include "platform/InstanceLock.h"
 #include "platform/Profile.h"
+#include "support/ChildProcess.h"
 #include "support/LoopbackServer.h"
 #include "support/TempHome.h"
 #include "tree/ItemTree.h"
@@ -69,17 +68,8 @@ protected:
         const std::string command = "PULSE_SERVER='unix:" + (Home() / "no-sound").string() +
                                     "' '" SENTINEX_CHECK_PROGRAM "' /test '" + redirectorUrl +
                                     "' 2>check-errors.txt";
-        CheckRun run;
-        FILE* pipe = popen(command.c_str(), "r");
-        if (!pipe)
-            return run;
-        char buffer[4096];
-        for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-            run.out.append(buffer, n);
-        const int status = pclose(pipe);
-        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        run.err = ReadFile(Home() / "check-errors.txt");
-        return run;
+        const CommandRun ran = RunCommand(command);
+        return CheckRun{ran.exitCode, ran.out, ReadFile(Home() / "check-errors.txt")};
     }
 
     static void StoreKeywords(const char* section, const std::string& keyword) {

@@ -3,12 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include "support/ChildProcess.h"
 #include "support/LoopbackServer.h"
 #include "support/TempHome.h"
 
@@ -37,17 +35,8 @@ protected:
             SENTINEX_BUILD_DIR "' SENTINEX_DEMO_DIR='" + DemoDir().string() +
             "' SENTINEX_DEMO_PORT=" + std::to_string(m_port) +
             " bash '" SENTINEX_SOURCE_DIR "/scripts/run-demo.sh' 2>demo-errors.txt";
-        DemoRun run;
-        FILE* pipe = popen(command.c_str(), "r");
-        if (!pipe)
-            return run;
-        char buffer[4096];
-        for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-            run.out.append(buffer, n);
-        const int status = pclose(pipe);
-        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        run.err = ReadFile(Home() / "demo-errors.txt");
-        return run;
+        const CommandRun ran = RunCommand(command);
+        return DemoRun{ran.exitCode, ran.out, ReadFile(Home() / "demo-errors.txt")};
     }
 
     std::filesystem::path DemoDir() const { return Home() / "demo-run"; }

@@ -1,16 +1,14 @@
 #include "FakeNotifications.h"
 
-#include <sys/prctl.h>
 #include <QCoreApplication>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QFile>
 #include <QTest>
-#include <csignal>
 
 namespace {
 
-constexpr int kStartMilliseconds = 5000;
+constexpr int kStartMilliseconds = HelperProcess::kWaitMilliseconds;
 constexpr char kPath[] = "/org/freedesktop/Notifications";
 constexpr char kInterface[] = "org.freedesktop.Notifications";
 
@@ -38,13 +36,10 @@ PrivateBus::PrivateBus() {
         config.write(QString::fromLatin1(kConfig).arg(m_folder.path()).toUtf8()) < 0)
         return;
     config.close();
-    m_daemon.setProgram(QStringLiteral("dbus-daemon"));
-    m_daemon.setArguments({QStringLiteral("--config-file=") + config.fileName(),
-                           QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
-                           QStringLiteral("--print-address=1")});
-    m_daemon.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
-    m_daemon.start();
-    if (!m_daemon.waitForStarted(kStartMilliseconds))
+    if (!m_daemon.Launch(
+            QStringLiteral("dbus-daemon"),
+            {QStringLiteral("--config-file=") + config.fileName(), QStringLiteral("--nofork"),
+             QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")}))
         return;
     while (!m_daemon.canReadLine() && m_daemon.waitForReadyRead(kStartMilliseconds)) {
     }
@@ -54,12 +49,6 @@ PrivateBus::PrivateBus() {
 PrivateBus::~PrivateBus() {
     for (const QString& name : m_names)
         QDBusConnection::disconnectFromBus(name);
-    if (m_daemon.state() == QProcess::NotRunning)
-        return;
-    m_daemon.terminate();
-    if (!m_daemon.waitForFinished(kStartMilliseconds))
-        m_daemon.kill();
-    m_daemon.waitForFinished(kStartMilliseconds);
 }
 
 QDBusConnection PrivateBus::Connect(const QString& name) {

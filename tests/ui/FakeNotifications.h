@@ -2,18 +2,19 @@
 
 #include <QDBusConnection>
 #include <QObject>
-#include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QVariantMap>
 #include <vector>
+
+#include "HelperProcess.h"
 
 // A D-Bus bus of the test's own: a dbus-daemon that only this test talks to, so that nothing
 // reaches (or starts) the desktop's services. Needs the dbus-daemon package.
 class PrivateBus {
 public:
     PrivateBus();
-    ~PrivateBus();
+    ~PrivateBus();  // closes the connections made
     PrivateBus(const PrivateBus&) = delete;
     PrivateBus& operator=(const PrivateBus&) = delete;
 
@@ -23,7 +24,7 @@ public:
 
 private:
     QTemporaryDir m_folder;
-    QProcess m_daemon;
+    HelperProcess m_daemon;
     QString m_address;
     QStringList m_names;  // the connections made, closed at the end
 };

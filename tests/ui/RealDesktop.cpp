@@ -1,14 +1,11 @@
 #include "RealDesktop.h"
 
-#include <sys/prctl.h>
 #include <QFileInfo>
 #include <QTest>
 #include <QWidget>
-#include <csignal>
 
 namespace {
 
-constexpr int kStartMilliseconds = 5000;
 constexpr int kXdotoolMilliseconds = 5000;
 
 bool RunXdotool(const QStringList& arguments, QByteArray* output = nullptr) {
@@ -30,30 +27,18 @@ QString WindowId(const QWidget* widget) {
 
 WindowManager::WindowManager() {
     const QString ready = m_folder.filePath(QStringLiteral("ready"));
-    // openbox runs the start-up command once it manages the screen.
-    m_process.setProgram(QStringLiteral("openbox"));
-    m_process.setArguments({QStringLiteral("--sm-disable"), QStringLiteral("--startup"),
-                            QStringLiteral("touch ") + ready});
-    // It ends with the test program, whatever ends that.
-    m_process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_process.start();
-    if (!m_process.waitForStarted(kStartMilliseconds)) {
+    // openbox runs the start-up command once it manages the screen.
+    if (!m_process.Launch(QStringLiteral("openbox"),
+                          {QStringLiteral("--sm-disable"), QStringLiteral("--startup"),
+                           QStringLiteral("touch ") + ready})) {
         m_strError = QStringLiteral("openbox did not start: ") + m_process.errorString();
         return;
     }
-    m_bRunning = QTest::qWaitFor([&] { return QFileInfo::exists(ready); }, kStartMilliseconds);
+    m_bRunning =
+        QTest::qWaitFor([&] { return QFileInfo::exists(ready); }, HelperProcess::kWaitMilliseconds);
     if (!m_bRunning)
         m_strError = QStringLiteral("openbox did not take the screen (another window manager?)");
-}
-
-WindowManager::~WindowManager() {
-    if (m_process.state() == QProcess::NotRunning)
-        return;
-    m_process.terminate();
-    if (!m_process.waitForFinished(kStartMilliseconds))
-        m_process.kill();
-    m_process.waitForFinished(kStartMilliseconds);
 }
 
 namespace xserver {

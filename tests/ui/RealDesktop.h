@@ -1,10 +1,11 @@
 #pragma once
 
 #include <QPoint>
-#include <QProcess>
 #include <QRect>
 #include <QString>
 #include <QTemporaryDir>
+
+#include "HelperProcess.h"
 
 class QWidget;
 
@@ -15,9 +16,6 @@ class QWidget;
 class WindowManager {
 public:
     WindowManager();
-    ~WindowManager();
-    WindowManager(const WindowManager&) = delete;
-    WindowManager& operator=(const WindowManager&) = delete;
 
     // Whether openbox runs and manages the screen; otherwise Error() says why not.
     bool IsRunning() const { return m_bRunning; }
@@ -25,7 +23,7 @@ public:
 
 private:
     QTemporaryDir m_folder;
-    QProcess m_process;
+    HelperProcess m_process;
     bool m_bRunning = false;
     QString m_strError;
 };

@@ -8,8 +8,20 @@
 
 namespace {
 
-bool Xdotool(const QStringList& arguments) {
-    return QProcess::execute(QStringLiteral("xdotool"), arguments) == 0;
+// Runs xdotool and keeps what it printed; false when it failed.
+bool Xdotool(const QStringList& arguments, QByteArray* output = nullptr) {
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"), arguments);
+    if (!xdotool.waitForFinished(HelperProcess::kWaitMilliseconds) ||
+        xdotool.exitStatus() != QProcess::NormalExit || xdotool.exitCode() != 0)
+        return false;
+    if (output)
+        *output = xdotool.readAllStandardOutput();
+    return true;
+}
+
+QString WindowId(const QWidget& widget) {
+    return QString::number(widget.window()->winId());
 }
 
 // Notes when the program receives a press of the left button.
@@ -35,8 +47,7 @@ private:
 
 OpenboxSession::OpenboxSession() {
     m_openbox.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_openbox.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-    if (!m_openbox.waitForStarted(5000))
+    if (!m_openbox.Launch(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")}))
         return;
     // Openbox announces what it does on the root window once it manages the screen.
     m_bRunning = QTest::qWaitFor([] { return windowsystem::CanMaximize(); }, 5000);
@@ -53,16 +64,23 @@ OpenboxSession::~OpenboxSession() {
 }
 
 bool OpenboxSession::WaitUntilPlaced(const QWidget& window, const QPoint& topLeft) {
-    const QString expected = QStringLiteral("Position: %1,%2 ").arg(topLeft.x()).arg(topLeft.y());
-    return QTest::qWaitFor(
-        [&] {
-            QProcess xdotool;
-            xdotool.start(QStringLiteral("xdotool"),
-                          {QStringLiteral("getwindowgeometry"), QString::number(window.winId())});
-            xdotool.waitForFinished(5000);
-            return QString::fromLatin1(xdotool.readAllStandardOutput()).contains(expected);
-        },
-        5000);
+    return QTest::qWaitFor([&] { return WindowGeometry(window).topLeft() == topLeft; }, 5000);
+}
+
+QRect OpenboxSession::WindowGeometry(const QWidget& widget) {
+    QByteArray output;
+    if (!Xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), WindowId(widget)},
+                 &output))
+        return {};
+    int values[4] = {0, 0, 0, 0};
+    const char* const names[] = {"X=", "Y=", "WIDTH=", "HEIGHT="};
+    for (const QByteArray& line : output.split('\n')) {
+        for (int i = 0; i < 4; ++i) {
+            if (line.startsWith(names[i]))
+                values[i] = line.mid(int(qstrlen(names[i]))).toInt();
+        }
+    }
+    return QRect(values[0], values[1], values[2], values[3]);
 }
 
 namespace realpointer {
@@ -98,4 +116,19 @@ bool Drag(const QPoint& from, const QPoint& to) {
     return Release();
 }
 
+bool Click(const QWidget& widget, const QPoint& pos, int button) {
+    const QPoint at = widget.mapTo(widget.window(), pos);
+    return Xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"),
+                    QStringLiteral("--window"), WindowId(widget), QString::number(at.x()),
+                    QString::number(at.y()), QStringLiteral("click"), QString::number(button)});
+}
+
 }  // namespace realpointer
+
+namespace realkeyboard {
+
+bool Type(const char* keysym) {
+    return Xdotool({QStringLiteral("key"), QLatin1String(keysym)});
+}
+
+}  // namespace realkeyboard

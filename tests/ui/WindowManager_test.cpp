@@ -9,8 +9,8 @@
 #include <cstdlib>
 
 #include "MonitorDlgFixture.h"
-#include "RealDesktop.h"
 #include "UiTest.h"
+#include "WindowManager.h"
 #include "ui/ItemTreeModel.h"
 #include "ui/ItemTreeView.h"
 #include "ui/SettingsDlg.h"
@@ -21,7 +21,7 @@ class WindowManagerTest : public MonitorDlgTest {
 protected:
     void SetUp() override {
         MonitorDlgTest::SetUp();
-        ASSERT_TRUE(m_windowManager.IsRunning()) << m_windowManager.Error().toStdString();
+        ASSERT_TRUE(m_openbox.Running()) << "openbox did not take the screen";
     }
 
     // The main window on its first start: no saved rectangle, so the window manager places it
@@ -31,8 +31,8 @@ protected:
         dlg.OnInitDialog();
         dlg.ShowInitialState();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&dlg));
-        EXPECT_TRUE(
-            QTest::qWaitFor([&] { return !xserver::WindowGeometry(&dlg).topLeft().isNull(); }));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return !OpenboxSession::WindowGeometry(dlg).topLeft().isNull(); }));
         return dlg;
     }
 
@@ -44,7 +44,7 @@ protected:
             if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
                 shown = true;
                 if (menuPos)
-                    *menuPos = xserver::WindowGeometry(menu).topLeft();
+                    *menuPos = OpenboxSession::WindowGeometry(*menu).topLeft();
                 menu->close();
             }
         });
@@ -60,21 +60,21 @@ protected:
         return Tree()->visualRect(Tree()->Model()->IndexFromItem(item)).center();
     }
 
-    WindowManager m_windowManager;
+    OpenboxSession m_openbox;
 };
 
 TEST_F(WindowManagerTest, ARightClickOpensTheMenuOfTheRowUnderThePointer) {
     TestMonitorDlg& dlg = ShowPlacedWindow();
-    const QRect placed = xserver::WindowGeometry(&dlg);
+    const QRect placed = OpenboxSession::WindowGeometry(dlg);
     EXPECT_NE(placed.topLeft(), QPoint(0, 0));
     const HTREEITEM tips = dlg.m_tree.GetNextSiblingItem(dlg.m_tree.GetRootItem());
     ASSERT_EQ(dlg.m_tree.GetItemText(tips), "Tips");
 
     QPoint menuPos;
     const QPoint row = RowCentre(tips);
-    EXPECT_EQ(
-        PopupItemDuring([&] { ASSERT_TRUE(xserver::Click(Tree()->viewport(), row, 3)); }, &menuPos),
-        tips);
+    EXPECT_EQ(PopupItemDuring([&] { ASSERT_TRUE(realpointer::Click(*Tree()->viewport(), row, 3)); },
+                              &menuPos),
+              tips);
     // The menu opens at the pointer.
     const QPoint pointer = placed.topLeft() + Tree()->viewport()->mapTo(&dlg, row);
     EXPECT_LE((menuPos - pointer).manhattanLength(), 4)
@@ -89,19 +89,19 @@ TEST_F(WindowManagerTest, TheMenuKeyOpensTheMenuOfTheCurrentRow) {
     dlg.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
     Tree()->setFocus();
-    EXPECT_EQ(PopupItemDuring([] { ASSERT_TRUE(xserver::Key("Menu")); }), news);
+    EXPECT_EQ(PopupItemDuring([] { ASSERT_TRUE(realkeyboard::Type("Menu")); }), news);
 }
 
 TEST_F(WindowManagerTest, SettingsOpenOverTheMiddleOfTheWindow) {
     TestMonitorDlg& dlg = ShowPlacedWindow();
-    const QRect window = xserver::WindowGeometry(&dlg);
+    const QRect window = OpenboxSession::WindowGeometry(dlg);
     QRect settings;
     QTimer looker;
     QObject::connect(&looker, &QTimer::timeout, [&] {
         auto* dialog = qobject_cast<CSettingsDlg*>(QApplication::activeModalWidget());
         if (!dialog || !dialog->windowHandle() || !dialog->windowHandle()->isExposed())
             return;
-        settings = xserver::WindowGeometry(dialog);
+        settings = OpenboxSession::WindowGeometry(*dialog);
         dialog->reject();  // closes it as Done does
     });
     looker.start(50);

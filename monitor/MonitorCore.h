@@ -182,7 +182,6 @@ public:
     std::vector<std::string> m_excludeKeywords;  // checked entries, lower-cased
     bool m_bAlertPending = false;                // some item is an alert; the tray icon may flash
     bool m_bSoundDue = false;                    // an alert episode began and has not sounded yet
-    bool m_bPositioning = false;                 // the start-up is placing the window
     bool m_bMessageFileReported = false;         // the user was told "Message.html" fails
     int m_nWindowTimerId = kWindowTimerId;
     // One per process in the window's life: the first-run skip has been decided, the time of

@@ -292,7 +292,6 @@ void CMonitorDlg::OnInitDialog() {
 }
 
 void CMonitorDlg::PlaceSavedWindow() {
-    m_bPositioning = true;
     if (m_rcWindow.left != m_rcWindow.right) {
         QRect rc(m_rcWindow.left, m_rcWindow.top, m_rcWindow.right - m_rcWindow.left,
                  m_rcWindow.bottom - m_rcWindow.top);
@@ -303,7 +302,6 @@ void CMonitorDlg::PlaceSavedWindow() {
         }
         setGeometry(rc);
     }
-    m_bPositioning = false;
 }
 
 void CMonitorDlg::ShowInitialState() {

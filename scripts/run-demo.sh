@@ -99,7 +99,10 @@ fi
 # the program prints, errors included, still shows.
 export QT_LOGGING_RULES="qt.webenginecontext.info=false${QT_LOGGING_RULES:+;$QT_LOGGING_RULES}"
 noise='^(Sandboxing disabled by user\.|QStandardPaths: XDG_RUNTIME_DIR not set, defaulting to .*)$'
-status=0
-"$build/ui/Sentinex" /test "$redirector" 2> >(grep -v -E "$noise" >&2) || status=$?
-wait $! 2>/dev/null || true # the filter's last lines
+# Sentinex's error stream goes through the filter, its output straight to the terminal.
+exec 3>&1
+set +e
+"$build/ui/Sentinex" /test "$redirector" 2>&1 >&3 3>&- | grep -v -E "$noise" >&2
+status=${PIPESTATUS[0]}
+set -e
 exit "$status"

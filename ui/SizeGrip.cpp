@@ -71,7 +71,8 @@ void CSizeGrip::mouseMoveEvent(QMouseEvent* event) {
     }
     // The outline runs from the client's top-left to the window's tracked outer corner.
     const geo::Size track = TrackSize(ClampPointer(event->globalPosition().toPoint()));
-    const QPoint inset = ScreenPosition(window(), QPoint(0, 0)) - window()->frameGeometry().topLeft();
+    const QPoint inset =
+        ScreenPosition(window(), QPoint(0, 0)) - window()->frameGeometry().topLeft();
     const QRect outline(0, 0, track.cx - inset.x(), track.cy - inset.y());
     if (!m_pOutline) {
         m_pOutline = new CTrackingOverlay(window());

@@ -7,6 +7,7 @@
 // TAB, which no plain line does; every other line keeps the plain format byte for byte.
 
 #include <algorithm>
+#include <charconv>
 #include <string>
 #include <utility>
 #include <vector>
@@ -96,14 +97,14 @@ std::string EscapedPath(const TreeItem* item, const TreeItem* root) {
     return path;
 }
 
-std::string FormatLine(std::string_view path, std::string_view data, int image, int selectedImage) {
-    std::string line;
-    line.reserve(path.size() + data.size() + 8);
-    line.append(path) += '\t';
+// Formats a line into `line`, whose memory the next line reuses.
+void FormatLine(std::string& line, std::string_view path, std::string_view data, int image,
+                int selectedImage) {
+    char number[16];
+    line.assign(path) += '\t';
     line.append(data) += '\t';
-    line.append(std::to_string(image)) += '\t';
-    line.append(std::to_string(selectedImage));
-    return line;
+    line.append(number, std::to_chars(number, number + sizeof number, image).ptr) += '\t';
+    line.append(number, std::to_chars(number, number + sizeof number, selectedImage).ptr);
 }
 
 }  // namespace
@@ -128,7 +129,9 @@ ItemLine CItemTree::ParseItemLine(std::string_view line) {
 }
 
 std::string CItemTree::FormatItemLine(const ItemLine& line) {
-    return FormatLine(line.path, line.data, line.image, line.selectedImage);
+    std::string formatted;
+    FormatLine(formatted, line.path, line.data, line.image, line.selectedImage);
+    return formatted;
 }
 
 int CItemTree::WriteItemLines(std::vector<std::string>& list, HTREEITEM first) const {
@@ -138,6 +141,14 @@ int CItemTree::WriteItemLines(std::vector<std::string>& list, HTREEITEM first) c
         list.clear();
         first = GetRootItem();
     }
+    ForEachItemLine(first, [&](std::string_view line) { list.emplace_back(line); });
+    return static_cast<int>(list.size());
+}
+
+void CItemTree::ForEachItemLine(HTREEITEM first,
+                                const std::function<void(std::string_view)>& visit) const {
+    std::string line;
+    std::string escapedPath;
     ForEachItemWithPath(first, [&](HTREEITEM item, std::string_view path) {
         // A name holds "|" or TAB when the path does and its separators outnumber the levels.
         int depth = 0;
@@ -145,49 +156,61 @@ int CItemTree::WriteItemLines(std::vector<std::string>& list, HTREEITEM first) c
             ++depth;
         const bool escape = path.find('\t') != std::string_view::npos ||
                             std::count(path.begin(), path.end(), m_chPathSeparator) != depth;
-        const std::string data = GetItemDataText(item);
-        if (escape)
-            list.push_back(FormatLine(EscapedPath(item, m_root.get()), data, item->image,
-                                      item->selectedImage) +
-                           '\t');
-        else
-            list.push_back(FormatLine(path, data, item->image, item->selectedImage));
+        const std::string_view data = item->hasData ? item->data : std::string_view();
+        if (escape) {
+            escapedPath = EscapedPath(item, m_root.get());
+            FormatLine(line, escapedPath, data, item->image, item->selectedImage);
+            line += '\t';
+        } else {
+            FormatLine(line, path, data, item->image, item->selectedImage);
+        }
+        visit(line);
     });
-    return static_cast<int>(list.size());
 }
 
 // A line at depth d hangs below the item most recently inserted at depth d - 1 by this call.
 // A line with no such parent (deeper than one level below everything inserted so far, or
 // deeper than the table reaches) hangs below the deepest parent entry that is set, so that
 // nothing the lines hold is lost.
-int CItemTree::ReadItemLines(const std::vector<std::string>& list) {
+template <typename Line>
+int CItemTree::ReadItemLines(const Line* lines, size_t count) {
     HTREEITEM parents[kParentEntries] = {TVI_ROOT};
+    std::string name;
     BeginBulkChange();
-    for (const std::string& line : list) {
-        const LineFields fields = SplitLine(line);
+    for (size_t i = 0; i < count; ++i) {
+        const LineFields fields = SplitLine(lines[i]);
         int depth = -1;
-        std::string name;
+        std::string_view shortName;
         if (fields.escaped) {
             ForEachName(fields.path, true, [&](std::string& each) {
                 ++depth;
                 name.swap(each);
             });
+            shortName = name;
         } else {
             depth = static_cast<int>(
                 std::count(fields.path.begin(), fields.path.end(), m_chPathSeparator));
             const size_t lastSeparator = fields.path.rfind(m_chPathSeparator);
-            name = lastSeparator == std::string_view::npos ? fields.path
-                                                           : fields.path.substr(lastSeparator + 1);
+            shortName = lastSeparator == std::string_view::npos
+                            ? fields.path
+                            : fields.path.substr(lastSeparator + 1);
         }
         int entry = std::min(depth, kParentEntries - 1);
         while (!parents[entry])
             --entry;
-        const HTREEITEM item = InsertItem(name, text::Atoi(fields.image),
+        const HTREEITEM item = InsertItem(shortName, text::Atoi(fields.image),
                                           text::Atoi(fields.selectedImage), parents[entry]);
         if (entry + 1 < kParentEntries)
             parents[entry + 1] = item;
         SetItemData(item, fields.data);
     }
     EndBulkChange();
-    return static_cast<int>(list.size());
+    return static_cast<int>(count);
 }
+
+int CItemTree::ReadItemLines(const std::vector<std::string>& list) {
+    return ReadItemLines(list.data(), list.size());
+}
+
+// The tree file's lines, read in place.
+template int CItemTree::ReadItemLines(const std::string_view* lines, size_t count);

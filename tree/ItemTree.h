@@ -206,6 +206,8 @@ public:
     // Appends the lines of `first`, its following siblings and all their descendants, in
     // pre-order; TVI_ROOT clears the list and writes the whole tree. Returns the list's size.
     int WriteItemLines(std::vector<std::string>& list, HTREEITEM first) const;
+    // Visits the same lines one by one without keeping them: each is valid during its call.
+    void ForEachItemLine(HTREEITEM first, const std::function<void(std::string_view)>& visit) const;
     // Inserts the items the lines describe after the existing ones; returns the lines read.
     int ReadItemLines(const std::vector<std::string>& list);
     static ItemLine ParseItemLine(std::string_view line);
@@ -281,6 +283,9 @@ private:
     void BuildKeyIndex() const;
     void RecomputeAncestors(TreeItem* item, int image, int selectedImage);
     void SetAsideUnreadableFile(const std::string& reason);
+    // The same over an array of lines (std::string or std::string_view).
+    template <typename Line>
+    int ReadItemLines(const Line* lines, size_t count);
 
     ItemStorage m_storage;             // every item but the root, and the names
     std::unique_ptr<TreeItem> m_root;  // invisible; its children are the top-level items

@@ -1,8 +1,10 @@
 #include "tree/TreeFile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -23,6 +25,8 @@ std::string AbsoluteName(const std::string& fileName) {
 namespace {
 
 constexpr uint16_t kWideMarker = 0xFFFE;
+// What a save keeps in memory at most before it writes: the file itself may be far larger.
+constexpr size_t kWriteBufferSize = 256 * 1024;
 
 void PutLe(std::string& out, uint64_t value, int bytes) {
     for (int i = 0; i < bytes; ++i)
@@ -40,6 +44,63 @@ void PutLength(std::string& out, size_t n) {
         PutLe(out, n, 4);
     }
 }
+
+void PutCount(std::string& out, size_t count) {
+    if (count < 0xFFFF) {
+        PutLe(out, count, 2);
+    } else {
+        PutLe(out, 0xFFFF, 2);
+        PutLe(out, count, 4);
+    }
+}
+
+// Encodes lines into a buffer of fixed size and writes it out each time it fills; a line
+// larger than the buffer is written directly.
+class LineStream {
+public:
+    explicit LineStream(int fd) : m_fd(fd) { m_buffer.reserve(kWriteBufferSize); }
+
+    void Count(size_t count) { PutCount(m_buffer, count); }
+
+    void Add(std::string_view line) {
+        ++m_lines;
+        if (m_error != 0)
+            return;
+        if (line.size() > UINT32_MAX) {
+            m_error = EFBIG;
+            return;
+        }
+        PutLength(m_buffer, line.size());
+        if (m_buffer.size() + line.size() > kWriteBufferSize) {
+            Flush();
+            if (line.size() >= kWriteBufferSize) {
+                if (m_error == 0 && !atomicfile::WriteAll(m_fd, line))
+                    m_error = errno;
+                return;
+            }
+        }
+        m_buffer += line;
+    }
+
+    // The errno of the first failure, 0 when every line was written.
+    int Finish() {
+        Flush();
+        return m_error;
+    }
+    size_t Lines() const { return m_lines; }
+
+private:
+    void Flush() {
+        if (m_error == 0 && !atomicfile::WriteAll(m_fd, m_buffer))
+            m_error = errno;
+        m_buffer.clear();
+    }
+
+    int m_fd;
+    std::string m_buffer;
+    size_t m_lines = 0;
+    int m_error = 0;
+};
 
 class Reader {
 public:
@@ -138,12 +199,7 @@ std::string FileErrorText(const std::string& fileName, int error) {
 
 std::string EncodeLines(const std::vector<std::string>& lines) {
     std::string out;
-    if (lines.size() < 0xFFFF) {
-        PutLe(out, lines.size(), 2);
-    } else {
-        PutLe(out, 0xFFFF, 2);
-        PutLe(out, lines.size(), 4);
-    }
+    PutCount(out, lines.size());
     for (const std::string& line : lines) {
         PutLength(out, line.size());
         out += line;
@@ -151,35 +207,68 @@ std::string EncodeLines(const std::vector<std::string>& lines) {
     return out;
 }
 
-bool DecodeLines(std::string_view bytes, std::vector<std::string>& lines) {
+bool DecodeLines(std::string_view bytes, std::vector<std::string_view>& lines,
+                 std::deque<std::string>& converted) {
     Reader reader(bytes);
     uint32_t count = 0;
     if (!reader.Get(2, count) || (count == 0xFFFF && !reader.Get(4, count)))
         return false;
-    std::vector<std::string> read;
+    std::vector<std::string_view> read;
+    std::deque<std::string> wideLines;
+    // Every line takes a byte at least: a count beyond the bytes cannot reserve too much.
+    read.reserve(std::min<size_t>(count, bytes.size()));
     for (uint32_t i = 0; i < count; ++i) {
         uint32_t n = 0;
         bool wide = false;
         std::string_view text;
         if (!reader.Length(n, wide) || !reader.Bytes(wide ? 2 * static_cast<size_t>(n) : n, text))
             return false;
-        read.push_back(wide ? FromUtf16(text) : std::string(text));
+        if (wide)
+            text = wideLines.emplace_back(FromUtf16(text));
+        read.push_back(text);
     }
     lines = std::move(read);
+    converted = std::move(wideLines);
     return true;
 }
 
-LoadOutcome LoadLines(const std::string& fileName, std::vector<std::string>& lines,
-                      std::string& reason) {
+bool DecodeLines(std::string_view bytes, std::vector<std::string>& lines) {
+    std::vector<std::string_view> views;
+    std::deque<std::string> converted;
+    if (!DecodeLines(bytes, views, converted))
+        return false;
+    lines.assign(views.begin(), views.end());
+    return true;
+}
+
+LoadOutcome FileLines::Load(const std::string& fileName, std::string& reason) {
+    m_lines.clear();
+    m_converted.clear();
+    m_bytes.reset();
     const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0 && errno == ENOENT)
         return LoadOutcome::Missing;
-    std::string bytes;
     int error = fd < 0 ? errno : 0;
-    char buffer[65536];
-    for (ssize_t got; error == 0 && (got = ::read(fd, buffer, sizeof buffer)) != 0;) {
+    // One read of the size the file has, and one byte more to see that it has ended; a file
+    // that grows meanwhile is read on in larger steps.
+    struct stat info {};
+    size_t capacity = error == 0 && ::fstat(fd, &info) == 0 && info.st_size > 0
+                          ? static_cast<size_t>(info.st_size) + 1
+                          : 4096;
+    size_t size = 0;
+    std::unique_ptr<char[]> bytes(error == 0 ? new char[capacity] : nullptr);
+    while (error == 0) {
+        if (size == capacity) {
+            std::unique_ptr<char[]> larger(new char[2 * capacity]);
+            std::memcpy(larger.get(), bytes.get(), size);
+            bytes = std::move(larger);
+            capacity *= 2;
+        }
+        const ssize_t got = ::read(fd, bytes.get() + size, capacity - size);
+        if (got == 0)
+            break;
         if (got > 0)
-            bytes.append(buffer, static_cast<size_t>(got));
+            size += static_cast<size_t>(got);
         else if (errno != EINTR)
             error = errno;
     }
@@ -189,23 +278,40 @@ LoadOutcome LoadLines(const std::string& fileName, std::vector<std::string>& lin
         reason = std::strerror(error);
         return LoadOutcome::Unreadable;
     }
-    if (!DecodeLines(bytes, lines)) {
+    if (!DecodeLines(std::string_view(bytes.get(), size), m_lines, m_converted)) {
         reason = "it ends before its last line";
         return LoadOutcome::Unreadable;
     }
+    m_bytes = std::move(bytes);
     return LoadOutcome::Loaded;
 }
 
-bool SaveLines(const std::string& fileName, const std::vector<std::string>& lines,
+LoadOutcome LoadLines(const std::string& fileName, std::vector<std::string>& lines,
+                      std::string& reason) {
+    FileLines file;
+    const LoadOutcome outcome = file.Load(fileName, reason);
+    if (outcome == LoadOutcome::Loaded)
+        lines.assign(file.Lines().begin(), file.Lines().end());
+    return outcome;
+}
+
+bool SaveLines(const std::string& fileName, size_t count, const LineSource& source,
                std::string& error) {
-    for (const std::string& line : lines) {
-        if (line.size() > UINT32_MAX) {
-            error = FileErrorText(fileName, EFBIG);
-            return false;
-        }
-    }
     // A new file stays private to the user; an existing one keeps its permissions.
-    const int failure = atomicfile::Replace(fileName, EncodeLines(lines), 0600);
+    atomicfile::Replacement replacement(fileName, 0600);
+    int failure = replacement.Error();
+    if (failure == 0) {
+        LineStream stream(replacement.Fd());
+        stream.Count(count);
+        source([&stream](std::string_view line) { stream.Add(line); });
+        failure = stream.Finish();
+        // A source that gives another number of lines than it announced must not leave a file
+        // that reads back wrongly.
+        if (failure == 0 && stream.Lines() != count)
+            failure = EIO;
+    }
+    if (failure == 0)
+        failure = replacement.Commit();
     if (failure != 0) {
         error = FileErrorText(fileName, failure);
         return false;
@@ -213,16 +319,27 @@ bool SaveLines(const std::string& fileName, const std::vector<std::string>& line
     return true;
 }
 
+bool SaveLines(const std::string& fileName, const std::vector<std::string>& lines,
+               std::string& error) {
+    return SaveLines(
+        fileName, lines.size(),
+        [&lines](const auto& add) {
+            for (const std::string& line : lines)
+                add(line);
+        },
+        error);
+}
+
 }  // namespace treefile
 
 void CItemTree::OnAttach() {
     if (m_strFileName.empty())
         return;
-    std::vector<std::string> lines;
+    treefile::FileLines file;
     std::string reason;
-    switch (treefile::LoadLines(m_strFileName, lines, reason)) {
+    switch (file.Load(m_strFileName, reason)) {
         case treefile::LoadOutcome::Loaded:
-            ReadItemLines(lines);
+            ReadItemLines(file.Lines().data(), file.Lines().size());
             break;
         case treefile::LoadOutcome::Missing:
             break;
@@ -255,9 +372,10 @@ void CItemTree::SetAsideUnreadableFile(const std::string& reason) {
 bool CItemTree::SaveFile(std::string& error) {
     if (m_strFileName.empty())
         return true;
-    std::vector<std::string> lines;
-    WriteItemLines(lines, TVI_ROOT);
-    if (!treefile::SaveLines(m_strFileName, lines, error))
+    const auto everyLine = [this](const std::function<void(std::string_view)>& add) {
+        ForEachItemLine(GetRootItem(), add);
+    };
+    if (!treefile::SaveLines(m_strFileName, static_cast<size_t>(m_nCount), everyLine, error))
         return false;
     m_nSavedRevision = m_nRevision;
     return true;

@@ -4,6 +4,7 @@
 
 #include <clocale>
 #include <csignal>
+#include <deque>
 #include <filesystem>
 #include <functional>
 
@@ -91,6 +92,27 @@ TEST(TreeFileTest, EveryTruncationFailsAndLeavesTheListAlone) {
             EXPECT_EQ(lines, Lines{"kept"});
         }
     }
+}
+
+TEST(TreeFileTest, InPlaceDecodingPointsIntoTheBytesAndConvertsOnlyWideLines) {
+    const std::string bytes = treefile::EncodeLines({"first", "", "third"}) +
+                              Bytes({0xFF, 0xFE, 0xFF, 2, 'A', 0, 'B', 0});
+    std::string withWide = bytes;
+    withWide[0] = 4;
+    std::vector<std::string_view> lines;
+    std::deque<std::string> converted;
+    ASSERT_TRUE(treefile::DecodeLines(withWide, lines, converted));
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "first");
+    EXPECT_EQ(lines[0].data(), withWide.data() + 3);
+    EXPECT_EQ(lines[1], "");
+    EXPECT_EQ(lines[2], "third");
+    EXPECT_EQ(lines[3], "AB");
+    EXPECT_EQ(converted.size(), 1u);
+    // A count far beyond what the bytes can hold fails without reserving for it.
+    EXPECT_FALSE(treefile::DecodeLines(Bytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 1, 'x'}), lines,
+                                       converted));
+    EXPECT_EQ(lines.size(), 4u);
 }
 
 struct MessageRecorder : TreeMessageSink {
@@ -267,6 +289,35 @@ TEST_F(TreeFilePersistenceTest, AnOrdinaryTreeFileIsPinnedByteForByte) {
     WriteFile("Sentinex.dat", "");
     loaded.OnDestroy();
     EXPECT_EQ(ReadFile("Sentinex.dat"), pinned);
+}
+
+// Lines larger than the buffer a save writes through, and many small ones around them, come
+// back exactly; a source that gives fewer lines than it announced leaves the old file alone.
+TEST_F(TreeFilePersistenceTest, StreamedSavesKeepEveryLineAndTheirCount) {
+    Lines lines;
+    for (int i = 0; i < 3000; ++i)
+        lines.push_back("line " + std::to_string(i) + std::string(i % 300, 'x'));
+    lines.insert(lines.begin() + 1000, std::string(700 * 1024, 'L'));
+    lines.push_back(std::string(300 * 1024, 'E'));
+    std::string error;
+    ASSERT_TRUE(treefile::SaveLines("Sentinex.dat", lines, error)) << error;
+    EXPECT_EQ(ReadFile("Sentinex.dat"), treefile::EncodeLines(lines));
+
+    const auto entries = [this] {
+        return std::distance(fs::directory_iterator(Home()), fs::directory_iterator());
+    };
+    const auto entriesBefore = entries();
+    const auto shortSource = [&](const std::function<void(std::string_view)>& add) {
+        add("only one");
+    };
+    EXPECT_FALSE(treefile::SaveLines("Sentinex.dat", 2, shortSource, error));
+    EXPECT_EQ(ReadFile("Sentinex.dat"), treefile::EncodeLines(lines));
+    EXPECT_EQ(entries(), entriesBefore);
+
+    treefile::FileLines file;
+    std::string reason;
+    ASSERT_EQ(file.Load("Sentinex.dat", reason), treefile::LoadOutcome::Loaded);
+    EXPECT_EQ(Lines(file.Lines().begin(), file.Lines().end()), lines);
 }
 
 TEST_F(TreeFilePersistenceTest, FailedSaveKeepsTheOldFileAndNamesFileAndReason) {

@@ -8,11 +8,12 @@ namespace {
 
 constexpr std::size_t kFirstBlockSize = 16 * 1024;
 constexpr std::size_t kLargestBlockSize = 4 * 1024 * 1024;
-constexpr std::size_t kKeptBytes = 64 * 1024 * 1024;
+constexpr std::size_t kKeptBytes = 4 * 1024 * 1024;
 
 // Blocks of storages that have ended, kept (up to kKeptBytes) for the next storage: the item
-// list of every refresh is parsed by a new document, which then writes into memory that is
-// already mapped instead of faulting in megabytes of fresh pages.
+// list of every refresh is parsed by a new document, which then starts in memory that is
+// already mapped. The reserve stays small, so that a large list's nodes are given back once it
+// is done with instead of staying with the process until it ends.
 class KeptBlocks {
 public:
     std::unique_ptr<std::byte[]> Take(std::size_t size) {

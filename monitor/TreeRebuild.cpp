@@ -11,6 +11,7 @@
 
 #include "monitor/MonitorCore.h"
 #include "platform/ApplicationName.h"
+#include "platform/FreeMemory.h"
 #include "platform/Text.h"
 
 namespace {
@@ -33,6 +34,12 @@ std::string DecodeAddress(std::string address) {
     ReplaceAll(address, "&amp;", "&");
     ReplaceAll(address, "%26", "&");
     return address;
+}
+
+// The nodes of a parsed item list hold copies of their names and texts, so the downloaded
+// text, as large as the list, is given back before the items are made.
+void ForgetListText(CWebDocument& list) {
+    std::string().swap(list.m_strText);
 }
 
 // Deletes the items of a tree when it goes out of scope.
@@ -81,6 +88,7 @@ std::string BuildItemListFolder(CItemTree& tree, const CTagNode& folder, HTREEIT
     CTagDocument list;
     list.m_nImage = list.m_nSelectedImage = StatusUnread;
     list.Load(DecodeAddress(loadUrl));
+    ForgetListText(list);
     list.InsertItems(tree, itemName, itemUrl, item);
     return {};
 }
@@ -104,6 +112,7 @@ std::string BuildGroupedFolder(CItemTree& tree, const CTagNode& folder, HTREEITE
     CTagDocument list;
     list.m_nImage = list.m_nSelectedImage = StatusUnread;
     list.Load(DecodeAddress(loadUrl));
+    ForgetListText(list);
     CWebDocument itemTemplate;
     itemTemplate.Load(templateUrl);
     if (!list.InsertGroupedItems(tree, itemRoot, itemName, groupBy, defaultData,
@@ -168,6 +177,9 @@ bool CMonitorCore::RefreshTree(bool bSound) {
         else
             m_pendingReadMarks = read.UnmatchedReadItems();
     }
+    // The old tree, the item lists and their nodes are gone: what they held goes back to the
+    // system instead of staying with the program until the next refresh.
+    GiveFreeMemoryBack();
     if (downloadError)
         std::rethrow_exception(downloadError);
     if (!error.empty()) {

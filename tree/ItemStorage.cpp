@@ -27,8 +27,12 @@ void ItemStorage::DeleteItem(TreeItem* item) {
 }
 
 void ItemStorage::Clear() {
+    if (m_itemBlocks.size() > kKeptItemBlocks)
+        m_itemBlocks.resize(kKeptItemBlocks);
+    m_itemBlocks.shrink_to_fit();
     m_itemsUsed = 0;
     m_freeItems.clear();
+    m_freeItems.shrink_to_fit();
     m_names.Clear();
     m_data.Clear();
 }

@@ -17,7 +17,9 @@ class TreeItem;
 //
 // The place of a deleted item goes to the next item made; the characters of its name and data
 // stay until Clear, which the tree calls when it is emptied as a whole (every rebuild), so
-// that a text never moves while its item lives. Clear keeps the blocks for the items to come.
+// that a text never moves while its item lives. Clear keeps a reserve of blocks (about 2 MiB)
+// for the items to come and gives the rest back, so that a tree emptied after a rebuild does
+// not hold the memory of the largest tree the program ever had.
 class ItemStorage {
 public:
     ItemStorage() = default;
@@ -39,10 +41,11 @@ public:
 
 private:
     static constexpr std::size_t kItemsPerBlock = 1024;
+    static constexpr std::size_t kKeptItemBlocks = 2;
 
     std::vector<std::unique_ptr<std::byte[]>> m_itemBlocks;
     std::size_t m_itemsUsed = 0;     // places handed out, counted through the blocks
     std::vector<void*> m_freeItems;  // places of deleted items
-    TextBlocks m_names{64 * 1024};
-    TextBlocks m_data{1024 * 1024};
+    TextBlocks m_names{64 * 1024, 256 * 1024};
+    TextBlocks m_data{1024 * 1024, 1024 * 1024};
 };

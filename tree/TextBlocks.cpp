@@ -21,6 +21,12 @@ std::string_view TextBlocks::Store(std::string_view text) {
 }
 
 void TextBlocks::Clear() {
+    std::size_t kept = 0;
+    std::size_t keptBytes = 0;
+    while (kept < m_blocks.size() && keptBytes + m_blocks[kept].size <= m_reserve)
+        keptBytes += m_blocks[kept++].size;
+    m_blocks.resize(kept);
+    m_blocks.shrink_to_fit();
     m_block = 0;
     m_blockUsed = 0;
 }

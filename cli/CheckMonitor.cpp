@@ -79,13 +79,16 @@ bool CCheckMonitor::SaveRefreshedSettings() const {
 }
 
 void CCheckMonitor::PrintTree(std::ostream& out) const {
+    std::string line;  // one write per line: a tree of thousands of items prints at once
     m_tree.ForEachItemWithPath(m_tree.GetRootItem(), [&](HTREEITEM item, std::string_view) {
         int depth = 0;
         for (HTREEITEM parent = m_tree.GetParentItem(item); parent;
              parent = m_tree.GetParentItem(parent))
             ++depth;
-        out << std::string(2 * depth, ' ') << m_tree.GetItemText(item) << " ["
-            << StatusName(m_tree.GetItemImage(item)) << "]\n";
+        line.assign(2 * static_cast<size_t>(depth), ' ');
+        line.append(m_tree.GetItemText(item)).append(" [");
+        line.append(StatusName(m_tree.GetItemImage(item))).append("]\n");
+        out.write(line.data(), static_cast<std::streamsize>(line.size()));
     });
 }
 

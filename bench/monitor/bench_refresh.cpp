@@ -14,83 +14,18 @@
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
 
-#include "bench/support/AdvisoryFeed.h"
 #include "bench/support/QuietMonitor.h"
+#include "bench/support/RecordFeed.h"
 #include "support/LoopbackServer.h"
 
 namespace {
-
-const char* const kPlatforms[] = {"Linux",   "Windows", "Windows NT", "Solaris",
-                                  "BSD",     "macOS",   "AIX",        "HP-UX",
-                                  "Network", "Mail",    "Databases",  "Web Scripts"};
-const char* const kFlaws[] = {"Buffer overrun",       "Integer overflow", "Cross-site scripting",
-                              "Privilege escalation", "Use after free",   "Denial of service",
-                              "Path traversal",       "Beta regression"};
-const char* const kProducts[] = {"kernel",       "print spooler", "mail gateway",
-                                 "web server",   "database",      "VPN client",
-                                 "office suite", "SSH daemon",    "name service"};
-const char* const kSeverities[] = {"Critical", "Important", "Moderate", "Low"};
-
-// The records of a sub-level 2 item list: group field, title, id, date, severity, summary.
-std::string MakeItemList(int records) {
-    DeterministicChoices choose(20261212);
-    std::string text = "<?xml version=\"1.0\"?>\n<Advisories>\n";
-    text.reserve(static_cast<size_t>(records) * 420);
-    for (int i = 0; i < records; ++i) {
-        const AdvisoryStamp stamp(choose, "SNX", i);
-        const char* platform = choose.Pick(kPlatforms);
-        const char* flaw = choose.Pick(kFlaws);
-        const char* product = choose.Pick(kProducts);
-        text += "  <Advisory>\n";
-        AppendField(text, "Platform", {platform});
-        AppendField(text, "Title", {stamp.id, ": ", flaw, " in the ", product});
-        AppendField(text, "Id", {stamp.id});
-        AppendField(text, "Date", {stamp.date});
-        AppendField(text, "Severity", {choose.Pick(kSeverities)});
-        AppendField(text, "Summary",
-                    {"A ", flaw, " in the ", product, " of ", platform,
-                     " systems lets a remote attacker take control of the host. Apply the vendor "
-                     "update."});
-        text += "  </Advisory>\n";
-    }
-    text += "</Advisories>\n";
-    return text;
-}
-
-const char kTemplate[] =
-    "<table class=\"advisory\">\n"
-    "<tr><th>Advisory</th><td>%Id%</td></tr>\n"
-    "<tr><th>Title</th><td>%Title%</td></tr>\n"
-    "<tr><th>Platform</th><td>%Platform%</td></tr>\n"
-    "<tr><th>Published</th><td>%Date%</td></tr>\n"
-    "<tr><th>Severity</th><td>%Severity%</td></tr>\n"
-    "</table>\n<p>%Summary%</p>\n"
-    "<p><a href=\"https://advisories.example.com/bulletins/%Id%.html\">Full bulletin</a></p>\n";
 
 // The feed on a loopback server and a monitor whose tree holds the refresh before.
 class RefreshFixture {
 public:
     explicit RefreshFixture(int records) {
-        m_server.Add("/data.html", {"<html><body>ContentsPage=" + m_server.Url("/contents.xml") +
-                                    "</body></html>"});
-        m_server.Add("/contents.xml",
-                     {"<?xml version=\"1.0\"?>\n<ContentsPage>\n"
-                      "<Default>https://advisories.example.com/</Default>\n"
-                      "<RootFolder><Name>Welcome</Name><SubLevels>0</SubLevels>"
-                      "<URL>https://advisories.example.com/welcome.html</URL></RootFolder>\n"
-                      "<RootFolder><Name>Advisories</Name><SubLevels>2</SubLevels>"
-                      "<FilterItem>Yes</FilterItem><LoadURL>" +
-                      m_server.Url("/records.xml") +
-                      "</LoadURL><ItemRoot>Advisory</ItemRoot><Default>advisories.html</Default>"
-                      "<ItemName>Title</ItemName><GroupBy>Platform</GroupBy><TemplateURL>" +
-                      m_server.Url("/template.html") +
-                      "</TemplateURL></RootFolder>\n"
-                      "</ContentsPage>\n"});
-        m_itemList = MakeItemList(records);
-        m_server.Add("/records.xml", {m_itemList, "text/xml"});
-        m_server.Add("/template.html", {kTemplate});
-
-        m_monitor.m_strContentsUrl = m_server.Url("/data.html");
+        m_itemList = recordfeed::MakeItemList(records);
+        m_monitor.m_strContentsUrl = recordfeed::Serve(m_server, m_itemList);
         m_monitor.m_alertKeywords = {"kernel", "ssh"};
         m_monitor.m_excludeKeywords = {"beta"};
         Refresh();
@@ -148,7 +83,7 @@ void BM_Refresh(benchmark::State& state) {
 BENCHMARK(BM_Refresh)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_PugixmlParse(benchmark::State& state) {
-    const std::string list = MakeItemList(static_cast<int>(state.range(0)));
+    const std::string list = recordfeed::MakeItemList(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         pugi::xml_document doc;
         benchmark::DoNotOptimize(doc.load_buffer(list.data(), list.size()));

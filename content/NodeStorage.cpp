@@ -16,30 +16,31 @@ constexpr std::size_t kKeptBytes = 4 * 1024 * 1024;
 // is done with instead of staying with the process until it ends.
 class KeptBlocks {
 public:
-    std::unique_ptr<std::byte[]> Take(std::size_t size) {
+    // A kept block of `size` bytes, or an empty one.
+    PageBlock Take(std::size_t size) {
         std::lock_guard<std::mutex> lock(m_mutex);
         for (auto it = m_blocks.begin(); it != m_blocks.end(); ++it) {
-            if (it->second == size) {
-                std::unique_ptr<std::byte[]> data = std::move(it->first);
+            if (it->size() == size) {
+                PageBlock block = std::move(*it);
                 m_blocks.erase(it);
-                m_bytes -= size;
-                return data;
+                m_bytes -= block.size();
+                return block;
             }
         }
-        return nullptr;
+        return {};
     }
 
-    void Keep(std::unique_ptr<std::byte[]> data, std::size_t size) {
+    void Keep(PageBlock block) {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_bytes + size > kKeptBytes)
+        if (m_bytes + block.size() > kKeptBytes)
             return;
-        m_blocks.emplace_back(std::move(data), size);
-        m_bytes += size;
+        m_bytes += block.size();
+        m_blocks.push_back(std::move(block));
     }
 
 private:
     std::mutex m_mutex;
-    std::vector<std::pair<std::unique_ptr<std::byte[]>, std::size_t>> m_blocks;
+    std::vector<PageBlock> m_blocks;
     std::size_t m_bytes = 0;
 };
 
@@ -52,8 +53,8 @@ KeptBlocks& Kept() {
 }  // namespace
 
 NodeStorage::~NodeStorage() {
-    for (Block& block : m_blocks)
-        Kept().Keep(std::move(block.data), block.size);
+    for (PageBlock& block : m_blocks)
+        Kept().Keep(std::move(block));
 }
 
 void NodeStorage::Rewind() {
@@ -65,19 +66,18 @@ void NodeStorage::Rewind() {
 void* NodeStorage::AllocateInNextBlock(std::size_t bytes, std::size_t alignment) {
     const std::size_t needed = bytes + alignment;  // enough whatever the block's alignment
     std::size_t next = m_end != 0 ? m_block + 1 : 0;
-    while (next < m_blocks.size() && m_blocks[next].size < needed)
+    while (next < m_blocks.size() && m_blocks[next].size() < needed)
         ++next;
     if (next == m_blocks.size()) {
         // Blocks double up to a limit, so small documents stay small and large ones need few.
-        const std::size_t previous = m_blocks.empty() ? kFirstBlockSize / 2 : m_blocks.back().size;
+        const std::size_t previous =
+            m_blocks.empty() ? kFirstBlockSize / 2 : m_blocks.back().size();
         const std::size_t size = std::max(std::min(previous * 2, kLargestBlockSize), needed);
-        std::unique_ptr<std::byte[]> data = Kept().Take(size);
-        if (!data)
-            data.reset(new std::byte[size]);
-        m_blocks.push_back({std::move(data), size});
+        PageBlock block = Kept().Take(size);
+        m_blocks.push_back(block.size() != 0 ? std::move(block) : PageBlock(size));
     }
     m_block = next;
-    m_next = reinterpret_cast<std::uintptr_t>(m_blocks[next].data.get());
-    m_end = m_next + m_blocks[next].size;
+    m_next = reinterpret_cast<std::uintptr_t>(m_blocks[next].data());
+    m_end = m_next + m_blocks[next].size();
     return Allocate(bytes, alignment);
 }

@@ -6,6 +6,8 @@
 #include <memory_resource>
 #include <vector>
 
+#include "platform/PageBlock.h"
+
 // Memory for the nodes of one parsed document: allocation moves a pointer through large
 // blocks, deallocation does nothing, and Rewind makes all blocks free for the next parse while
 // keeping them, so parsing a document again touches no fresh pages. Everything allocated here
@@ -46,11 +48,7 @@ private:
         return this == &other;
     }
 
-    struct Block {
-        std::unique_ptr<std::byte[]> data;
-        std::size_t size;
-    };
-    std::vector<Block> m_blocks;
+    std::vector<PageBlock> m_blocks;
     std::size_t m_block = 0;    // index of the block being filled, if any
     std::uintptr_t m_next = 0;  // its first free byte
     std::uintptr_t m_end = 0;   // its end

@@ -14,8 +14,8 @@ TreeItem* ItemStorage::NewItem() {
     } else {
         const std::size_t block = m_itemsUsed / kItemsPerBlock;
         if (block == m_itemBlocks.size())
-            m_itemBlocks.emplace_back(new std::byte[kItemsPerBlock * sizeof(TreeItem)]);
-        place = m_itemBlocks[block].get() + (m_itemsUsed % kItemsPerBlock) * sizeof(TreeItem);
+            m_itemBlocks.emplace_back(kItemsPerBlock * sizeof(TreeItem));
+        place = m_itemBlocks[block].data() + (m_itemsUsed % kItemsPerBlock) * sizeof(TreeItem);
         ++m_itemsUsed;
     }
     return new (place) TreeItem();
@@ -28,7 +28,7 @@ void ItemStorage::DeleteItem(TreeItem* item) {
 
 void ItemStorage::Clear() {
     if (m_itemBlocks.size() > kKeptItemBlocks)
-        m_itemBlocks.resize(kKeptItemBlocks);
+        m_itemBlocks.erase(m_itemBlocks.begin() + kKeptItemBlocks, m_itemBlocks.end());
     m_itemBlocks.shrink_to_fit();
     m_itemsUsed = 0;
     m_freeItems.clear();

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/PageBlock.h"
 #include "tree/TextBlocks.h"
 
 class TreeItem;
@@ -43,7 +44,7 @@ private:
     static constexpr std::size_t kItemsPerBlock = 1024;
     static constexpr std::size_t kKeptItemBlocks = 2;
 
-    std::vector<std::unique_ptr<std::byte[]>> m_itemBlocks;
+    std::vector<PageBlock> m_itemBlocks;
     std::size_t m_itemsUsed = 0;     // places handed out, counted through the blocks
     std::vector<void*> m_freeItems;  // places of deleted items
     TextBlocks m_names{64 * 1024, 256 * 1024};

@@ -6,15 +6,14 @@
 std::string_view TextBlocks::Store(std::string_view text) {
     if (text.empty())
         return {};
-    while (m_block < m_blocks.size() && m_blockUsed + text.size() > m_blocks[m_block].size) {
+    while (m_block < m_blocks.size() && m_blockUsed + text.size() > m_blocks[m_block].size()) {
         ++m_block;
         m_blockUsed = 0;
     }
     if (m_block == m_blocks.size()) {
-        const std::size_t size = std::max(m_blockSize, text.size());
-        m_blocks.push_back({std::unique_ptr<char[]>(new char[size]), size});
+        m_blocks.emplace_back(std::max(m_blockSize, text.size()));
     }
-    char* at = m_blocks[m_block].chars.get() + m_blockUsed;
+    char* at = reinterpret_cast<char*>(m_blocks[m_block].data()) + m_blockUsed;
     std::memcpy(at, text.data(), text.size());
     m_blockUsed += text.size();
     return {at, text.size()};
@@ -23,8 +22,8 @@ std::string_view TextBlocks::Store(std::string_view text) {
 void TextBlocks::Clear() {
     std::size_t kept = 0;
     std::size_t keptBytes = 0;
-    while (kept < m_blocks.size() && keptBytes + m_blocks[kept].size <= m_reserve)
-        keptBytes += m_blocks[kept++].size;
+    while (kept < m_blocks.size() && keptBytes + m_blocks[kept].size() <= m_reserve)
+        keptBytes += m_blocks[kept++].size();
     m_blocks.resize(kept);
     m_blocks.shrink_to_fit();
     m_block = 0;

@@ -1,9 +1,10 @@
 #pragma once
 
 #include <cstddef>
-#include <memory>
 #include <string_view>
 #include <vector>
+
+#include "platform/PageBlock.h"
 
 // Texts kept side by side in large blocks of characters: a stored text is copied behind the
 // ones stored before it and stays in place until Clear, which forgets every text, keeps the
@@ -20,14 +21,9 @@ public:
     void Clear();
 
 private:
-    struct Block {
-        std::unique_ptr<char[]> chars;
-        std::size_t size;
-    };
-
     std::size_t m_blockSize;  // of every block but those made for a larger text
     std::size_t m_reserve;    // bytes of blocks that Clear keeps at most
-    std::vector<Block> m_blocks;
+    std::vector<PageBlock> m_blocks;
     std::size_t m_block = 0;      // the block texts go to
     std::size_t m_blockUsed = 0;  // characters used in it
 };

@@ -244,27 +244,27 @@ bool DecodeLines(std::string_view bytes, std::vector<std::string>& lines) {
 LoadOutcome FileLines::Load(const std::string& fileName, std::string& reason) {
     m_lines.clear();
     m_converted.clear();
-    m_bytes.reset();
+    m_bytes = PageBlock();
     const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0 && errno == ENOENT)
         return LoadOutcome::Missing;
     int error = fd < 0 ? errno : 0;
     // One read of the size the file has, and one byte more to see that it has ended; a file
-    // that grows meanwhile is read on in larger steps.
+    // that grows meanwhile is read on in larger steps. The bytes are pages of their own, given
+    // back to the system as soon as the lines have been taken over.
     struct stat info {};
-    size_t capacity = error == 0 && ::fstat(fd, &info) == 0 && info.st_size > 0
-                          ? static_cast<size_t>(info.st_size) + 1
-                          : 4096;
+    const size_t expected = error == 0 && ::fstat(fd, &info) == 0 && info.st_size > 0
+                                ? static_cast<size_t>(info.st_size) + 1
+                                : 4096;
+    PageBlock bytes(error == 0 ? expected : 0);
     size_t size = 0;
-    std::unique_ptr<char[]> bytes(error == 0 ? new char[capacity] : nullptr);
     while (error == 0) {
-        if (size == capacity) {
-            std::unique_ptr<char[]> larger(new char[2 * capacity]);
-            std::memcpy(larger.get(), bytes.get(), size);
+        if (size == bytes.size()) {
+            PageBlock larger(2 * bytes.size());
+            std::memcpy(larger.data(), bytes.data(), size);
             bytes = std::move(larger);
-            capacity *= 2;
         }
-        const ssize_t got = ::read(fd, bytes.get() + size, capacity - size);
+        const ssize_t got = ::read(fd, bytes.data() + size, bytes.size() - size);
         if (got == 0)
             break;
         if (got > 0)
@@ -278,7 +278,8 @@ LoadOutcome FileLines::Load(const std::string& fileName, std::string& reason) {
         reason = std::strerror(error);
         return LoadOutcome::Unreadable;
     }
-    if (!DecodeLines(std::string_view(bytes.get(), size), m_lines, m_converted)) {
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), size);
+    if (!DecodeLines(text, m_lines, m_converted)) {
         reason = "it ends before its last line";
         return LoadOutcome::Unreadable;
     }

@@ -2,10 +2,11 @@
 
 #include <deque>
 #include <functional>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/PageBlock.h"
 
 // The tree file ("Sentinex.dat"): the line list of the whole tree as a count and length-prefixed
 // strings, little-endian, with no header. The count takes 2 bytes below 0xFFFF, else FF FF and
@@ -37,7 +38,7 @@ public:
     const std::vector<std::string_view>& Lines() const { return m_lines; }
 
 private:
-    std::unique_ptr<char[]> m_bytes;
+    PageBlock m_bytes;
     std::deque<std::string> m_converted;
     std::vector<std::string_view> m_lines;
 };

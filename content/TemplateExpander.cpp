@@ -100,7 +100,7 @@ void TemplateExpander::Plan(const CTagNode& node) {
     m_names.clear();
     m_pieces.clear();
     for (const auto& child : node.m_children)
-        m_names.push_back(child->m_strName);
+        m_names.emplace_back(child->m_strName);
     m_direct = false;
     for (std::string_view name : m_names) {
         if (Contains(name, '%'))

@@ -33,8 +33,10 @@ private:
     void ExpandSequentially(const CTagNode& node, std::string& out) const;
 
     std::string_view m_template;
-    std::vector<size_t> m_percents;         // positions of every '%' in the template
-    std::vector<std::string_view> m_names;  // the child names the plan was made for
+    std::vector<size_t> m_percents;  // positions of every '%' in the template
+    // The child names the plan was made for, copied: the node they came from may be gone when
+    // the next node is compared with them.
+    std::vector<std::string> m_names;
     bool m_planned = false;
     bool m_direct = false;  // the pieces give the same result as the sequential passes
     std::vector<Piece> m_pieces;

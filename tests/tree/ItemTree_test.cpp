@@ -3,6 +3,7 @@
 #include <clocale>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -45,6 +46,11 @@ struct StatusCase {
     int threshold;
     std::vector<std::pair<const char*, int>> expected;  // path, image (= selected image)
 };
+
+// By name: the bytes of the struct, which the default printer shows, include its padding.
+void PrintTo(const StatusCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class SetItemStatusTest : public ::testing::TestWithParam<StatusCase> {};
 

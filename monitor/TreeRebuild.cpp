@@ -147,7 +147,8 @@ bool CMonitorCore::RefreshTree(bool bSound) {
         BulkChange bulk(m_tree);
         // The old items move aside until the user's folder and the read marks are taken over.
         const DeleteItemsOnExit deletePrevious(m_previousTree);
-        m_tree.MoveAllItemsTo(m_previousTree);
+        m_previousTree.DeleteAllItems();
+        m_tree.SwapItems(m_previousTree);
         try {
             TakePageText(page, "Default", m_strDefault);
             error = BuildRootFolders(page);

@@ -193,15 +193,17 @@ void CItemTree::DeleteAllItems() {
     EndBulkChange();
 }
 
-void CItemTree::MoveAllItemsTo(CItemTree& target) {
-    target.DeleteAllItems();
+void CItemTree::SwapItems(CItemTree& other) {
     BeginBulkChange();
+    other.BeginBulkChange();
     AnnounceDeletionOfAll();
-    std::swap(m_storage, target.m_storage);
-    std::swap(m_root, target.m_root);
-    std::swap(m_nCount, target.m_nCount);
+    other.AnnounceDeletionOfAll();
+    std::swap(m_storage, other.m_storage);
+    std::swap(m_root, other.m_root);
+    std::swap(m_nCount, other.m_nCount);
     NoteContentChange();
-    target.NoteContentChange();
+    other.NoteContentChange();
+    other.EndBulkChange();
     EndBulkChange();
 }
 

@@ -128,10 +128,12 @@ public:
     // siblings in one pass instead of one per item. Null handles are skipped.
     void DeleteSiblings(const std::vector<HTREEITEM>& items);
     void DeleteAllItems();
-    // Moves every item into `target`, which is emptied first. To this tree's listeners and
-    // kept handles this is DeleteAllItems; the items live on in `target` as they were. The
-    // two trees swap their storage, so this tree fills again the memory `target` had.
-    void MoveAllItemsTo(CItemTree& target);
+    // Exchanges the items of the two trees, which keep their listeners and settings. To each
+    // tree's listeners and kept handles (selection, drop folder, context and drag item) this is
+    // the deletion of all its items in one bulk change, at whose end the other tree's items
+    // are there, as they were. The trees swap their storage, so each fills again the memory
+    // the other had.
+    void SwapItems(CItemTree& other);
 
     // The name stays readable until the item is deleted or renamed.
     std::string_view GetItemText(HTREEITEM item) const;  // empty for null and TVI_ROOT
@@ -254,6 +256,10 @@ public:
     bool IsDragging() const { return m_bDragging; }
     void SetDragging(bool on) { m_bDragging = on; }
     bool IsDragEnabled() const { return m_bDragEnabled; }
+    // While locked, the user's edits (drag and drop, the Delete key, the popup commands) do
+    // nothing: the program is rebuilding the tree and would lose them.
+    void LockUserEdits(bool locked) { m_bUserEditsLocked = locked; }
+    bool AreUserEditsLocked() const { return m_bUserEditsLocked; }
     bool IsLeafOnlyDrag() const { return m_bLeafOnlyDrag; }
     bool IsDeleteKeyEnabled() const { return m_bDeleteKey; }
     void EnableDeleteKey(bool on) { m_bDeleteKey = on; }
@@ -313,6 +319,7 @@ private:
     bool m_bDeleteKey = true;
     bool m_bRestrictDelete = false;
     bool m_bLeafOnlyDrag = false;
+    bool m_bUserEditsLocked = false;
     char m_chPathSeparator = '|';
     HTREEITEM m_hDragItem = nullptr;
     int m_nContextMenuId = 0;

@@ -46,7 +46,8 @@ DropOutcome EvaluateDrop(const CItemTree& tree, HTREEITEM dragged, HTREEITEM tar
 }
 
 bool BeginItemDrag(CItemTree& tree, HTREEITEM item) {
-    if (!tree.IsDragEnabled() || !item || item == TVI_ROOT || item == tree.GetDropFolder())
+    if (!tree.IsDragEnabled() || tree.AreUserEditsLocked() || !item || item == TVI_ROOT ||
+        item == tree.GetDropFolder())
         return false;
     if (tree.IsLeafOnlyDrag() && tree.ItemHasChildren(item)) {
         tree.ShowMessage("Only nodes with no children can be dragged");
@@ -63,6 +64,8 @@ HTREEITEM DropDraggedItem(CItemTree& tree, HTREEITEM target) {
     const HTREEITEM dragged = tree.GetDragItem();
     tree.SetDragging(false);
     tree.SetDragItem(nullptr);
+    if (tree.AreUserEditsLocked())
+        return nullptr;
     const DropOutcome outcome = EvaluateDrop(tree, dragged, target);
     if (outcome.kind == DropOutcome::Refuse)
         tree.ShowMessage(outcome.message);
@@ -73,7 +76,7 @@ HTREEITEM DropDraggedItem(CItemTree& tree, HTREEITEM target) {
 
 bool HandleDeleteKey(CItemTree& tree) {
     const HTREEITEM selected = tree.GetSelectedItem();
-    if (!tree.IsDeleteKeyEnabled() || !selected)
+    if (!tree.IsDeleteKeyEnabled() || tree.AreUserEditsLocked() || !selected)
         return false;
     const HTREEITEM folder = tree.GetDropFolder();
     if (folder && tree.IsDeleteRestricted() && tree.GetParentItem(selected) != folder)
@@ -84,7 +87,8 @@ bool HandleDeleteKey(CItemTree& tree) {
 void PrepareItemMenu(CItemTree& tree, ItemPopupMenu& popup) {
     const HTREEITEM item = tree.GetContextItem();
     const HTREEITEM folder = tree.GetDropFolder();
-    const bool fixed = !item || tree.ItemHasChildren(item) || item == folder;
+    const bool fixed =
+        !item || tree.ItemHasChildren(item) || item == folder || tree.AreUserEditsLocked();
     const bool inFolder = folder && tree.IsDescendantOf(item, folder);
     const int image = tree.GetItemImage(item);
     popup.EnableMenuItemByPosition(0, !(fixed || image == StatusRead));
@@ -95,6 +99,8 @@ void PrepareItemMenu(CItemTree& tree, ItemPopupMenu& popup) {
 
 bool OnItemCommand(CItemTree& tree, int commandId) {
     const HTREEITEM item = tree.GetContextItem();
+    if (tree.AreUserEditsLocked())
+        return commandId >= ID_ITEM_MARK_READ && commandId <= ID_ITEM_DELETE;
     switch (commandId) {
         case ID_ITEM_MARK_READ:
             tree.SetItemStatus(item, StatusRead, StatusRead, false, 0);

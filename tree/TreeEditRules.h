@@ -7,7 +7,8 @@
 // The few ways the user edits the tree: copy items into the drop folder ("Saved") by drag and
 // drop or by command, delete items from it, mark items read or unread. These are the rules
 // without the mouse: the Qt view tracks the drag, hit-tests and shows the menu, then calls
-// these. Every message goes through the tree's message sink.
+// these. Every message goes through the tree's message sink. While the tree's user edits are
+// locked, none of them changes anything and the menu shows every entry grayed.
 
 // The item popup menu (resource "SnxPopup") and its commands, in menu order.
 constexpr int IDR_ITEM_POPUP = 151;

@@ -305,28 +305,32 @@ TEST(ItemTreeTest, DeletingASubtreeTellsOfEveryItemAndClearsKeptHandles) {
     tree.RemoveListener(&recorder);
 }
 
-// Moving the items out is a deletion of all to this tree; the target holds them as they were,
-// also after this tree has filled the storage it got back in exchange.
-TEST(ItemTreeTest, MovingAllItemsDeletesThemHereAndKeepsThemWhole) {
+// Swapping the items is a deletion of all to each tree; each holds the other's items as they
+// were, also after the other has filled the storage it got in exchange.
+TEST(ItemTreeTest, SwappingItemsDeletesThemForEachTreeAndKeepsThemWhole) {
     CItemTree tree;
     Build(tree, {{"Saved", 0, "saved.html"}, {"Saved|X", 2, "<p>x</p>"}, {"Other", 1}});
     ASSERT_TRUE(tree.SetDropFolder("saved", true));
     tree.SelectItem(ItemAt(tree, "Saved|X"));
     CItemTree target;
     Build(target, {{"Stale", 1, "gone"}});
+    target.SelectItem(ItemAt(target, "Stale"));
     Recorder recorder;
     tree.AddListener(&recorder);
 
-    tree.MoveAllItemsTo(target);
+    tree.SwapItems(target);
     EXPECT_EQ(recorder.deleted.size(), 3u);
     EXPECT_EQ(recorder.selections, std::vector<HTREEITEM>{nullptr});
     EXPECT_EQ(recorder.bulkBegins, 1);
     EXPECT_EQ(recorder.bulkEnds, 1);
     EXPECT_EQ(tree.GetDropFolder(), nullptr);
-    EXPECT_EQ(tree.GetCount(), 0);
+    EXPECT_EQ(target.GetSelectedItem(), nullptr);
+    EXPECT_EQ(tree.GetCount(), 1);
+    EXPECT_EQ(tree.GetItemDataText(ItemAt(tree, "Stale")), "gone");
     EXPECT_EQ(tree.FindItemByKey("Saved\tsaved.html", TVI_ROOT), nullptr);
     tree.RemoveListener(&recorder);
 
+    tree.DeleteAllItems();
     for (int i = 0; i < 5000; ++i)
         tree.SetItemData(tree.InsertItem("Filler " + std::to_string(i), 1, 1),
                          std::string(300, 'f'));

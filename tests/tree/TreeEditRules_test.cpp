@@ -208,4 +208,34 @@ TEST_F(TreeEditRulesTest, CommandsActOnTheContextItem) {
     EXPECT_EQ(tree.GetItemText(tree.GetChildAt(TVI_ROOT, 1)), "B");
 }
 
+// While the program rebuilds the tree, every way the user edits it is held off.
+TEST_F(TreeEditRulesTest, LockedUserEditsChangeNothing) {
+    std::vector<std::string> before;
+    tree.WriteItemLines(before, TVI_ROOT);
+    tree.LockUserEdits(true);
+
+    EXPECT_FALSE(BeginItemDrag(tree, At("News|A")));
+    tree.SetDragItem(At("News|A"));
+    tree.SetDragging(true);  // a drag that began before the lock
+    EXPECT_EQ(DropDraggedItem(tree, At("Saved")), nullptr);
+    EXPECT_FALSE(tree.IsDragging());
+    tree.SelectItem(At("Saved|A"));
+    EXPECT_FALSE(HandleDeleteKey(tree));
+    tree.SetContextItem(At("News|B"));
+    MenuRecorder menu;
+    menu.enabled.fill(true);
+    PrepareItemMenu(tree, menu);
+    EXPECT_EQ(menu.enabled, (std::array<bool, 4>{false, false, false, false}));
+    for (int command :
+         {ID_ITEM_MARK_READ, ID_ITEM_MARK_UNREAD, ID_ITEM_COPY_TO_SAVED, ID_ITEM_DELETE})
+        EXPECT_TRUE(OnItemCommand(tree, command));
+    std::vector<std::string> after;
+    tree.WriteItemLines(after, TVI_ROOT);
+    EXPECT_EQ(after, before);
+    EXPECT_TRUE(messages.texts.empty());
+
+    tree.LockUserEdits(false);
+    EXPECT_TRUE(BeginItemDrag(tree, At("News|A")));
+}
+
 }  // namespace

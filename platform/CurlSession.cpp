@@ -2,20 +2,26 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include <curl/curl.h>
 
 #include "platform/ApplicationName.h"
 #include "platform/Text.h"
+#include "platform/TransferWatch.h"
 
 namespace {
 
 // Schemes handed to curl, for the first request and for redirects alike. Local files are read
 // by the session itself, so a server can never redirect a download onto the user's disk.
 constexpr const char* kNetworkSchemes = "http,https";
+// The encodings offered; curl decodes them before the body reaches AppendToBody.
+constexpr const char* kEncodings = "gzip, deflate";
 
 void InitCurlOnce() {
     static const CURLcode result = curl_global_init(CURL_GLOBAL_DEFAULT);
@@ -23,19 +29,23 @@ void InitCurlOnce() {
         throw DownloadError(curl_easy_strerror(result));
 }
 
-struct Body {
+// One download in flight: the body so far, and why the session stopped it, if it did.
+struct Transfer {
+    enum class Stop { None, TooLarge, Cancelled };
+
     std::string bytes;
     std::size_t limit;
     CURL* curl;
-    bool tooLarge = false;
+    TransferWatch* watch;  // null when no task watches
+    Stop stop = Stop::None;
     bool sized = false;
 };
 
 size_t AppendToBody(char* data, size_t size, size_t count, void* userdata) {
-    auto* body = static_cast<Body*>(userdata);
+    auto* body = static_cast<Transfer*>(userdata);
     const size_t length = size * count;
     if (length > body->limit - body->bytes.size()) {
-        body->tooLarge = true;
+        body->stop = Transfer::Stop::TooLarge;
         return 0;  // any count other than the one offered makes curl abort the transfer
     }
     if (!body->sized) {
@@ -52,8 +62,74 @@ size_t AppendToBody(char* data, size_t size, size_t count, void* userdata) {
     return length;
 }
 
+// Called by curl as data arrives and about once a second while none does; a non-zero answer
+// aborts the transfer.
+int ReportProgress(void* userdata, curl_off_t expected, curl_off_t received, curl_off_t,
+                   curl_off_t) {
+    auto* transfer = static_cast<Transfer*>(userdata);
+    if (!transfer->watch)
+        return 0;
+    transfer->watch->Report(static_cast<std::uint64_t>(std::max<curl_off_t>(received, 0)),
+                            static_cast<std::uint64_t>(std::max<curl_off_t>(expected, 0)));
+    if (!transfer->watch->IsCancelled())
+        return 0;
+    transfer->stop = Transfer::Stop::Cancelled;
+    return 1;
+}
+
+// Headers and body as they crossed the wire, compressed and through every redirect.
+std::uint64_t BytesMoved(CURL* curl) {
+    curl_off_t body = 0;
+    long headers = 0;
+    curl_easy_getinfo(curl, CURLINFO_SIZE_DOWNLOAD_T, &body);
+    curl_easy_getinfo(curl, CURLINFO_HEADER_SIZE, &headers);
+    return static_cast<std::uint64_t>(std::max<curl_off_t>(body, 0)) +
+           static_cast<std::uint64_t>(std::max(headers, 0L));
+}
+
+using HeaderList = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
+
+// A validator goes back to the server as it came, unless it could break the request's lines.
+bool IsPlainValue(const std::string& value) {
+    return !value.empty() && std::none_of(value.begin(), value.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+    });
+}
+
+// "If-None-Match" and "If-Modified-Since" from the kept copy's validators.
+HeaderList ConditionalHeaders(const std::optional<HttpCache::Entry>& cached) {
+    curl_slist* list = nullptr;
+    if (cached) {
+        const std::pair<const char*, const std::string&> conditions[] = {
+            {"If-None-Match: ", cached->etag}, {"If-Modified-Since: ", cached->lastModified}};
+        for (const auto& [name, value] : conditions) {
+            if (!IsPlainValue(value))
+                continue;
+            if (curl_slist* longer = curl_slist_append(list, (name + value).c_str()))
+                list = longer;
+        }
+    }
+    return HeaderList(list, curl_slist_free_all);
+}
+
+// The value of a header of the last response (after any redirects); empty when it has none.
+std::string ResponseHeader(CURL* curl, const char* name) {
+    curl_header* header = nullptr;
+    if (curl_easy_header(curl, name, 0, CURLH_HEADER, -1, &header) != CURLHE_OK || !header)
+        return {};
+    return header->value;
+}
+
 std::string TooLargeMessage(const std::string& url, std::size_t limit) {
     return "The document is larger than " + std::to_string(limit) + " bytes: " + url;
+}
+
+std::string CancelledMessage(const std::string& url) {
+    return "The download was cancelled: " + url;
+}
+
+bool IsCancelled(const TransferWatch* watch) {
+    return watch && watch->IsCancelled();
 }
 
 bool IsFileAddress(const std::string& url) {
@@ -104,8 +180,8 @@ void DropCarriageReturns(std::string& text) {
 
 }  // namespace
 
-CurlSession::CurlSession(DownloadLimits limits)
-    : m_limits(limits), m_errorBuffer(CURL_ERROR_SIZE, '\0') {
+CurlSession::CurlSession(DownloadLimits limits, std::unique_ptr<HttpCache> cache)
+    : m_limits(limits), m_cache(std::move(cache)), m_errorBuffer(CURL_ERROR_SIZE, '\0') {
     InitCurlOnce();
     m_curl = curl_easy_init();
     if (!m_curl)
@@ -124,8 +200,12 @@ CurlSession::CurlSession(DownloadLimits limits)
     curl_easy_setopt(m_curl, CURLOPT_CONNECTTIMEOUT, m_limits.connectTimeoutSeconds);
     curl_easy_setopt(m_curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(m_curl, CURLOPT_LOW_SPEED_TIME, m_limits.stallSeconds);
+    curl_easy_setopt(m_curl, CURLOPT_ACCEPT_ENCODING, kEncodings);
+    curl_easy_setopt(m_curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(m_curl, CURLOPT_XFERINFOFUNCTION, ReportProgress);
     // No proxy option is set: curl then takes http_proxy, https_proxy, all_proxy and no_proxy
-    // from the environment. Nor is any header added: a plain GET with curl's minimal set.
+    // from the environment. Beside curl's minimal set of headers only the encodings and the
+    // conditions of a kept copy are sent.
 }
 
 CurlSession::~CurlSession() {
@@ -141,20 +221,50 @@ std::string CurlSession::Get(const std::string& url) {
 
 std::string CurlSession::Download(const std::string& url) {
     RequireScheme(url);
-    Body body{{}, m_limits.maxBodyBytes, m_curl};
+    TransferWatch* const watch = InternetSession::Watch();
+    if (IsCancelled(watch))
+        throw DownloadCancelled(CancelledMessage(url));
+    std::optional<HttpCache::Entry> cached = m_cache ? m_cache->Find(url) : std::nullopt;
+    const HeaderList conditions = ConditionalHeaders(cached);
+    Transfer transfer{{}, m_limits.maxBodyBytes, m_curl, watch};
     m_errorBuffer[0] = '\0';
     // Read at each download: a companion tool may take on the program's name after start.
     curl_easy_setopt(m_curl, CURLOPT_USERAGENT, ApplicationName().c_str());
     curl_easy_setopt(m_curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(m_curl, CURLOPT_WRITEDATA, &body);
+    curl_easy_setopt(m_curl, CURLOPT_HTTPHEADER, conditions.get());
+    curl_easy_setopt(m_curl, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(m_curl, CURLOPT_XFERINFODATA, &transfer);
+    if (watch)
+        watch->BeginDownload();
     const CURLcode result = curl_easy_perform(m_curl);
+    if (watch)
+        watch->EndDownload(BytesMoved(m_curl));
     curl_easy_setopt(m_curl, CURLOPT_WRITEDATA, nullptr);
-    if (result == CURLE_OK)
-        return std::move(body.bytes);
-    if (body.tooLarge)
-        throw DownloadError(TooLargeMessage(url, m_limits.maxBodyBytes));
-    const char* detail = m_errorBuffer.c_str();
-    throw DownloadError(*detail ? detail : curl_easy_strerror(result));
+    curl_easy_setopt(m_curl, CURLOPT_XFERINFODATA, nullptr);
+    curl_easy_setopt(m_curl, CURLOPT_HTTPHEADER, nullptr);
+    switch (transfer.stop) {
+        case Transfer::Stop::None:
+            break;
+        case Transfer::Stop::TooLarge:
+            throw DownloadError(TooLargeMessage(url, m_limits.maxBodyBytes));
+        case Transfer::Stop::Cancelled:
+            throw DownloadCancelled(CancelledMessage(url));
+    }
+    if (result != CURLE_OK) {
+        const char* detail = m_errorBuffer.c_str();
+        throw DownloadError(*detail ? detail : curl_easy_strerror(result));
+    }
+    long status = 0;
+    curl_easy_getinfo(m_curl, CURLINFO_RESPONSE_CODE, &status);
+    if (status == 304 && cached) {
+        m_cache->Touch(url);
+        return std::move(cached->body);
+    }
+    // Only a whole document replaces the copy: an error page says nothing about it.
+    if (m_cache && status == 200)
+        m_cache->Store(url, {ResponseHeader(m_curl, "ETag"),
+                             ResponseHeader(m_curl, "Last-Modified"), transfer.bytes});
+    return std::move(transfer.bytes);
 }
 
 std::string CurlSession::ReadLocalFile(const std::string& url) const {
@@ -167,6 +277,8 @@ std::string CurlSession::ReadLocalFile(const std::string& url) const {
     char chunk[65536];
     size_t count;
     while ((count = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) {
+        if (IsCancelled(InternetSession::Watch()))
+            throw DownloadCancelled(CancelledMessage(url));
         if (count > m_limits.maxBodyBytes - bytes.size())
             throw DownloadError(TooLargeMessage(url, m_limits.maxBodyBytes));
         bytes.append(chunk, count);

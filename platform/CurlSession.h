@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <mutex>
 #include <string>
 
+#include "platform/HttpCache.h"
 #include "platform/InternetSession.h"
 
 // Bounds that keep a dead or hostile server from freezing the program or exhausting memory.
@@ -19,9 +21,12 @@ struct DownloadLimits {
 // connections to the same server are kept alive between documents; a mutex makes the session
 // safe to share between threads. "file:" addresses are read here, not by curl, because curl
 // does no line-end translation and cannot name a file relative to the current directory.
+// Bodies may arrive compressed with gzip or deflate; the limits apply to them decoded. With a
+// cache, each web document is asked for on the condition that it changed since the copy kept
+// there, and a 304 answer returns the copy.
 class CurlSession : public InternetSession {
 public:
-    explicit CurlSession(DownloadLimits limits = {});
+    explicit CurlSession(DownloadLimits limits = {}, std::unique_ptr<HttpCache> cache = nullptr);
     ~CurlSession() override;
     CurlSession(const CurlSession&) = delete;
     CurlSession& operator=(const CurlSession&) = delete;
@@ -33,6 +38,7 @@ private:
     std::string ReadLocalFile(const std::string& url) const;
 
     DownloadLimits m_limits;
+    std::unique_ptr<HttpCache> m_cache;
     void* m_curl = nullptr;  // the curl easy handle
     std::string m_errorBuffer;
     std::mutex m_mutex;

@@ -3,10 +3,12 @@
 #include <atomic>
 
 #include "platform/CurlSession.h"
+#include "platform/HttpCache.h"
 
 namespace {
 
 std::atomic<InternetSession*> g_override{nullptr};
+std::atomic<TransferWatch*> g_watch{nullptr};
 
 }  // namespace
 
@@ -16,10 +18,18 @@ InternetSession& InternetSession::Shared() {
     // Opened on first use and deliberately never closed: it lives until the process ends, and
     // no destructor of another static object can find it already gone. A failure to open it
     // raises, and the next call tries again.
-    static CurlSession* const real = new CurlSession();
+    static CurlSession* const real = new CurlSession({}, std::make_unique<HttpCache>());
     return *real;
 }
 
 void InternetSession::SetShared(InternetSession* session) {
     g_override.store(session);
+}
+
+void InternetSession::SetWatch(TransferWatch* watch) {
+    g_watch.store(watch);
+}
+
+TransferWatch* InternetSession::Watch() {
+    return g_watch.load();
 }

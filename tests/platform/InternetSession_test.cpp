@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <arpa/inet.h>
@@ -16,6 +17,7 @@
 
 #include "platform/ApplicationName.h"
 #include "platform/CurlSession.h"
+#include "platform/TransferWatch.h"
 #include "support/LoopbackServer.h"
 #include "support/SilentServer.h"
 #include "support/TempHome.h"
@@ -131,7 +133,8 @@ TEST_F(InternetSessionTest, SendsAPlainGetWithTheApplicationNameAsUserAgent) {
     std::set<std::string> names;
     for (const auto& header : requests[0].headers)
         names.insert(header.first);
-    EXPECT_EQ(names, (std::set<std::string>{"Host", "User-Agent", "Accept"}));
+    EXPECT_EQ(names, (std::set<std::string>{"Host", "User-Agent", "Accept", "Accept-Encoding"}));
+    EXPECT_EQ(requests[0].Header("Accept-Encoding"), "gzip, deflate");
 
     // A tool that takes on the program's name later is named in its next download.
     const std::string ownName = ApplicationName();
@@ -175,6 +178,131 @@ TEST_F(InternetSessionTest, RefusesBodiesLargerThanTheCap) {
     EXPECT_THROW(session.Get(m_server.Url("/too-large")), DownloadError);
     // The session stays usable after a refused body.
     EXPECT_EQ(session.Get(m_server.Url("/fits")).size(), 1000u);
+}
+
+// The watch of a task for as long as it lives.
+class WatchScope {
+public:
+    explicit WatchScope(TransferWatch& watch) { InternetSession::SetWatch(&watch); }
+    ~WatchScope() { InternetSession::SetWatch(nullptr); }
+    WatchScope(const WatchScope&) = delete;
+    WatchScope& operator=(const WatchScope&) = delete;
+};
+
+TEST_F(InternetSessionTest, TakesBodiesCompressedAndCapsThemDecoded) {
+    std::string list;
+    for (int i = 0; i < 20000; ++i)
+        list += "<Advisory><Title>ADV-" + std::to_string(i) + "</Title></Advisory>\n";
+    m_server.Add("/list.xml", {list, "text/xml", 200, {}, true});
+    DownloadLimits limits;
+    limits.maxBodyBytes = list.size();
+    CurlSession session(limits);
+    TransferWatch watch;
+    {
+        const WatchScope scope(watch);
+        EXPECT_EQ(session.Get(m_server.Url("/list.xml")), list);
+    }
+    EXPECT_LT(watch.BytesMoved(), list.size() / 5);  // it came compressed
+
+    limits.maxBodyBytes = list.size() - 1;
+    CurlSession capped(limits);
+    EXPECT_THROW(capped.Get(m_server.Url("/list.xml")), DownloadError);
+}
+
+class ConditionalRequestTest : public TempHomeTest {
+protected:
+    std::string Fetch(const std::string& path) {
+        CurlSession session({}, std::make_unique<HttpCache>((Home() / "cache").string()));
+        const WatchScope scope(m_watch);
+        m_watch.Reset();
+        return session.Get(m_server.Url(path));
+    }
+    std::string LastHeader(const std::string& name) const {
+        return m_server.Requests().back().Header(name);
+    }
+
+    NoProxy m_noProxy;
+    LoopbackServer m_server;
+    TransferWatch m_watch;
+};
+
+// A document the server has not changed comes from the kept copy after a 304, whichever
+// validator the server uses; a changed one comes whole and replaces the copy.
+TEST_F(ConditionalRequestTest, AnUnchangedDocumentComesFromTheCopy) {
+    const std::string page(200000, 'p');
+    m_server.Add("/etag", {page, "text/html", 200, {{"ETag", "\"v1\""}}});
+    m_server.Add("/dated",
+                 {page, "text/html", 200, {{"Last-Modified", "Tue, 01 Dec 2026 10:00:00 GMT"}}});
+    m_server.Add("/plain", {page});
+
+    EXPECT_EQ(Fetch("/etag"), page);
+    EXPECT_EQ(LastHeader("If-None-Match"), "");
+    const std::uint64_t whole = m_watch.BytesMoved();
+    EXPECT_EQ(Fetch("/etag"), page);
+    EXPECT_EQ(LastHeader("If-None-Match"), "\"v1\"");
+    EXPECT_LT(m_watch.BytesMoved(), whole / 100);
+
+    EXPECT_EQ(Fetch("/dated"), page);
+    EXPECT_EQ(Fetch("/dated"), page);
+    EXPECT_EQ(LastHeader("If-Modified-Since"), "Tue, 01 Dec 2026 10:00:00 GMT");
+    EXPECT_LT(m_watch.BytesMoved(), whole / 100);
+
+    EXPECT_EQ(Fetch("/plain"), page);  // nothing to ask with: always whole
+    EXPECT_EQ(Fetch("/plain"), page);
+    EXPECT_EQ(LastHeader("If-None-Match"), "");
+    EXPECT_GE(m_watch.BytesMoved(), page.size());
+
+    m_server.Add("/etag", {"changed", "text/html", 200, {{"ETag", "\"v2\""}}});
+    EXPECT_EQ(Fetch("/etag"), "changed");
+    EXPECT_EQ(Fetch("/etag"), "changed");
+    EXPECT_EQ(LastHeader("If-None-Match"), "\"v2\"");
+}
+
+TEST_F(ConditionalRequestTest, ADamagedCopyIsIgnoredAndAnErrorPageKeepsTheCopy) {
+    m_server.Add("/list.xml", {"the list", "text/xml", 200, {{"ETag", "\"v1\""}}, true});
+    EXPECT_EQ(Fetch("/list.xml"), "the list");
+    const HttpCache cache((Home() / "cache").string());
+    const std::string path = cache.EntryPath(m_server.Url("/list.xml"));
+    WriteFile(path, ReadFile(path).substr(0, 30));  // cut short, as by a crash
+
+    EXPECT_EQ(Fetch("/list.xml"), "the list");
+    EXPECT_EQ(LastHeader("If-None-Match"), "");  // asked for whole
+    EXPECT_EQ(Fetch("/list.xml"), "the list");
+    EXPECT_EQ(LastHeader("If-None-Match"), "\"v1\"");  // the copy is whole again
+
+    m_server.Add("/list.xml", {"<html>Server trouble</html>", "text/html", 500});
+    EXPECT_EQ(Fetch("/list.xml"), "<html>Server trouble</html>");
+    m_server.Add("/list.xml", {"the list", "text/xml", 200, {{"ETag", "\"v1\""}}});
+    EXPECT_EQ(Fetch("/list.xml"), "the list");
+    EXPECT_EQ(LastHeader("If-None-Match"), "\"v1\"");
+}
+
+// The task sees how far the download is and can stop it from another thread; it stays stopped
+// until the task starts again.
+TEST_F(InternetSessionTest, AWatchFollowsAndCancelsTheDownload) {
+    const std::string body(400000, 'b');
+    m_server.Add("/slow", {body, "text/html", 200, {}, false, 100000});
+    CurlSession session(ShortLimits());
+    TransferWatch watch;
+    const WatchScope scope(watch);
+    std::thread canceller([&watch] {
+        while (watch.Current().received == 0)
+            std::this_thread::sleep_for(1ms);
+        EXPECT_TRUE(watch.Current().bDownloading);
+        EXPECT_EQ(watch.Current().expected, 400000u);
+        watch.Cancel();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_THROW(session.Get(m_server.Url("/slow")), DownloadCancelled);
+    canceller.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+    EXPECT_FALSE(watch.Current().bDownloading);
+    EXPECT_EQ(watch.Downloads(), 1);
+    EXPECT_THROW(session.Get(m_server.Url("/slow")), DownloadCancelled);  // at once
+
+    watch.Reset();
+    m_server.Add("/fast", {"fast"});
+    EXPECT_EQ(session.Get(m_server.Url("/fast")), "fast");
 }
 
 class LocalFileTest : public TempHomeTest {};

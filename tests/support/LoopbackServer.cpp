@@ -1,8 +1,10 @@
 #include "support/LoopbackServer.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include <httplib.h>
+#include <zlib.h>
 
 #include "platform/Text.h"
 
@@ -20,6 +22,43 @@ LoopbackServer::Request FromClient(const httplib::Request& in) {
         if (!IsServerAnnotation(name))
             request.headers.emplace_back(name, value);
     return request;
+}
+
+// The body in the gzip format, as a server that compresses its answers sends it.
+std::string Gzip(const std::string& body) {
+    z_stream stream{};
+    if (deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw std::runtime_error("zlib cannot compress");
+    std::string out(deflateBound(&stream, static_cast<uLong>(body.size())), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(body.data()));
+    stream.avail_in = static_cast<uInt>(body.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    const int result = deflate(&stream, Z_FINISH);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    if (result != Z_STREAM_END)
+        throw std::runtime_error("zlib cannot compress");
+    return out;
+}
+
+// The value of the document's own header with this name, or empty.
+std::string HeaderOf(const LoopbackServer::Document& document, const std::string& name) {
+    for (const auto& [key, value] : document.headers)
+        if (text::EqualsNoCase(key, name))
+            return value;
+    return {};
+}
+
+// The client holds the document as it is now.
+bool IsNotModified(const LoopbackServer::Request& request,
+                   const LoopbackServer::Document& document) {
+    if (document.status != 200)
+        return false;
+    const std::string etag = HeaderOf(document, "ETag");
+    const std::string lastModified = HeaderOf(document, "Last-Modified");
+    return (!etag.empty() && request.Header("If-None-Match") == etag) ||
+           (!lastModified.empty() && request.Header("If-Modified-Since") == lastModified);
 }
 
 }  // namespace
@@ -43,21 +82,41 @@ LoopbackServer::LoopbackServer(int port) : m_server(std::make_unique<httplib::Se
         return httplib::Server::HandlerResponse::Unhandled;
     });
     m_server->Get(".*", [this](const httplib::Request& in, httplib::Response& out) {
-        std::shared_ptr<const Document> document = Answer(FromClient(in));
-        out.status = document->status;
-        for (const auto& [name, value] : document->headers)
+        const Request request = FromClient(in);
+        std::shared_ptr<const Prepared> prepared = Answer(request);
+        const Document& document = prepared->document;
+        for (const auto& [name, value] : document.headers)
             out.set_header(name, value);
-        // The body is sent from the document itself, however large, without a copy. The
-        // server would announce no length for an empty provider, so an empty body is set.
-        const size_t length = document->body.size();
-        if (length == 0) {
-            out.set_content("", document->contentType);
+        if (IsNotModified(request, document)) {
+            out.status = 304;
             return;
         }
-        out.set_content_provider(length, document->contentType,
-                                 [document](size_t offset, size_t count, httplib::DataSink& sink) {
-                                     return sink.write(document->body.data() + offset, count);
-                                 });
+        out.status = document.status;
+        const bool gzipped =
+            document.gzip && request.Header("Accept-Encoding").find("gzip") != std::string::npos;
+        const std::string& body = gzipped ? prepared->gzipped : document.body;
+        if (gzipped)
+            out.set_header("Content-Encoding", "gzip");
+        // The body is sent from the document itself, however large, without a copy. The
+        // server would announce no length for an empty provider, so an empty body is set.
+        if (body.empty()) {
+            out.set_content("", document.contentType);
+            return;
+        }
+        const std::size_t rate = document.bytesPerSecond;
+        const auto start = std::chrono::steady_clock::now();
+        out.set_content_provider(
+            body.size(), document.contentType,
+            [this, prepared, &body, rate, start](size_t offset, size_t count,
+                                                 httplib::DataSink& sink) {
+                if (rate == 0)
+                    return sink.write(body.data() + offset, count);
+                // A twentieth of a second's worth at a time, each when its time has come.
+                count = std::min(count, std::max<std::size_t>(rate / 20, 1));
+                const auto due =
+                    start + std::chrono::microseconds(static_cast<long long>(offset * 1e6 / rate));
+                return WaitUntil(due) && sink.write(body.data() + offset, count);
+            });
     });
     // The library's default also shares the port (SO_REUSEPORT), which would let a second
     // server bind a port that one already serves and take half of its connections.
@@ -91,10 +150,17 @@ std::string LoopbackServer::Url(const std::string& path) const {
     return "http://127.0.0.1:" + std::to_string(m_port) + path;
 }
 
+std::shared_ptr<const LoopbackServer::Prepared> LoopbackServer::Prepare(Document document) {
+    auto prepared = std::make_shared<Prepared>();
+    if (document.gzip)
+        prepared->gzipped = Gzip(document.body);
+    prepared->document = std::move(document);
+    return prepared;
+}
+
 void LoopbackServer::Add(const std::string& path, Document document) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_exact[path] = [document = std::make_shared<const Document>(std::move(document))](
-                        const Request&) { return document; };
+    m_exact[path] = [prepared = Prepare(std::move(document))](const Request&) { return prepared; };
 }
 
 void LoopbackServer::AddRedirect(const std::string& path, const std::string& target) {
@@ -104,18 +170,16 @@ void LoopbackServer::AddRedirect(const std::string& path, const std::string& tar
 void LoopbackServer::AddSlow(const std::string& path, std::chrono::milliseconds delay,
                              Document document) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_exact[path] = [this, delay, document = std::make_shared<const Document>(std::move(document))](
-                        const Request&) {
-        std::unique_lock<std::mutex> wait(m_mutex);
-        m_stop.wait_for(wait, delay, [this] { return m_stopping; });
-        return document;
+    m_exact[path] = [this, delay, prepared = Prepare(std::move(document))](const Request&) {
+        WaitUntil(std::chrono::steady_clock::now() + delay);
+        return prepared;
     };
 }
 
 void LoopbackServer::AddPrefix(const std::string& prefix, Handler handler) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_prefixes[prefix] = [handler = std::move(handler)](const Request& request) {
-        return std::make_shared<const Document>(handler(request));
+        return Prepare(handler(request));
     };
 }
 
@@ -124,7 +188,12 @@ std::vector<LoopbackServer::Request> LoopbackServer::Requests() const {
     return m_requests;
 }
 
-std::shared_ptr<const LoopbackServer::Document> LoopbackServer::Answer(
+bool LoopbackServer::WaitUntil(std::chrono::steady_clock::time_point due) const {
+    std::unique_lock<std::mutex> wait(m_mutex);
+    return !m_stop.wait_until(wait, due, [this] { return m_stopping; });
+}
+
+std::shared_ptr<const LoopbackServer::Prepared> LoopbackServer::Answer(
     const Request& request) const {
     Route route;
     {
@@ -143,7 +212,7 @@ std::shared_ptr<const LoopbackServer::Document> LoopbackServer::Answer(
         }
     }
     if (!route)
-        return std::make_shared<const Document>(Document{
-            "<html><body>Not found: " + request.path + "</body></html>", "text/html", 404});
+        return Prepare(
+            {"<html><body>Not found: " + request.path + "</body></html>", "text/html", 404});
     return route(request);
 }

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
@@ -18,7 +19,9 @@ class Server;
 // An HTTP server on 127.0.0.1, answering on a background thread from the moment
 // it is constructed until it is destroyed. It serves documents registered by path; every other
 // path gets a 404 page with a body. Each request is logged with its headers, so callers can
-// check exactly what a client sent.
+// check exactly what a client sent. Like a real server it answers a request whose
+// If-None-Match names the document's ETag, or whose If-Modified-Since repeats its
+// Last-Modified, with "304 Not Modified" and no body.
 class LoopbackServer {
 public:
     using Headers = std::vector<std::pair<std::string, std::string>>;
@@ -27,7 +30,9 @@ public:
         std::string body;
         std::string contentType = "text/html";
         int status = 200;
-        Headers headers = {};  // sent in addition to Content-Type and Content-Length
+        Headers headers = {};            // sent in addition to Content-Type and Content-Length
+        bool gzip = false;               // sent gzip-compressed to a client that accepts it
+        std::size_t bytesPerSecond = 0;  // the body no faster than this; 0: at full speed
     };
 
     // One request as the client sent it: the path (query not included) and the header lines.
@@ -66,10 +71,18 @@ public:
     std::vector<Request> Requests() const;
 
 private:
+    // A document with its body compressed once, when it is to be sent compressed.
+    struct Prepared {
+        Document document;
+        std::string gzipped;
+    };
     // Answers are shared, so that a large document is never copied to be sent.
-    using Route = std::function<std::shared_ptr<const Document>(const Request&)>;
+    using Route = std::function<std::shared_ptr<const Prepared>(const Request&)>;
 
-    std::shared_ptr<const Document> Answer(const Request& request) const;
+    static std::shared_ptr<const Prepared> Prepare(Document document);
+    std::shared_ptr<const Prepared> Answer(const Request& request) const;
+    // Waits until `due` unless the server stops first; false when it stops.
+    bool WaitUntil(std::chrono::steady_clock::time_point due) const;
 
     std::unique_ptr<httplib::Server> m_server;
     std::thread m_thread;
@@ -80,5 +93,5 @@ private:
     std::map<std::string, Route> m_prefixes;
     std::vector<Request> m_requests;
     bool m_stopping = false;
-    std::condition_variable m_stop;
+    mutable std::condition_variable m_stop;
 };

@@ -11,7 +11,8 @@ namespace {
 
 bool Remember(const char* name, std::string& value) {
     const char* current = std::getenv(name);
-    if (current) value = current;
+    if (current)
+        value = current;
     return current != nullptr;
 }
 
@@ -31,17 +32,21 @@ void TempHomeTest::SetUp() {
     fs::create_directories(ConfigHome());
     m_hadHome = Remember("HOME", m_previousHome);
     m_hadConfigHome = Remember("XDG_CONFIG_HOME", m_previousConfigHome);
+    m_hadCacheHome = Remember("XDG_CACHE_HOME", m_previousCacheHome);
     setenv("HOME", m_home.c_str(), 1);
     setenv("XDG_CONFIG_HOME", ConfigHome().c_str(), 1);
+    setenv("XDG_CACHE_HOME", CacheHome().c_str(), 1);
     m_previousDirectory = fs::current_path();
     fs::current_path(m_home);
 }
 
 void TempHomeTest::TearDown() {
-    if (m_home.empty()) return;
+    if (m_home.empty())
+        return;
     fs::current_path(m_previousDirectory);
     Restore("HOME", m_hadHome, m_previousHome);
     Restore("XDG_CONFIG_HOME", m_hadConfigHome, m_previousConfigHome);
+    Restore("XDG_CACHE_HOME", m_hadCacheHome, m_previousCacheHome);
     std::error_code ignored;
     fs::remove_all(m_home, ignored);
 }

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "monitor/AlertSteps.h"
 #include "monitor/MonitorCore.h"
 #include "platform/Text.h"
 
@@ -67,22 +68,19 @@ bool ContainsKeyword(const std::string& lowered, const std::vector<std::string>&
 
 }  // namespace
 
-void CMonitorCore::RemoveExcludedItems() {
-    ApplyKeywords(true, false);
+namespace alertsteps {
+
+HTREEITEM FindAlertFolder(const CItemTree& tree, std::string_view name) {
+    for (HTREEITEM item = tree.GetRootItem(); item; item = tree.GetNextSiblingItem(item))
+        if (item != tree.GetDropFolder() && text::EqualsNoCase(tree.GetItemText(item), name))
+            return item;
+    return nullptr;
 }
 
-void CMonitorCore::MarkAlertItems() {
-    ApplyKeywords(false, true);
-}
-
-void CMonitorCore::RemoveExcludedAndMarkAlertItems() {
-    ApplyKeywords(true, true);
-}
-
-void CMonitorCore::ApplyKeywords(bool bExclude, bool bAlert) {
-    const HTREEITEM folder = FindAlertFolder();
-    bExclude = bExclude && !m_excludeKeywords.empty();
-    bAlert = bAlert && !m_alertKeywords.empty();
+void ApplyKeywords(CItemTree& tree, HTREEITEM folder, const std::vector<std::string>& exclude,
+                   const std::vector<std::string>& alert) {
+    const bool bExclude = !exclude.empty();
+    const bool bAlert = !alert.empty();
     if (!folder || (!bExclude && !bAlert))
         return;
     // Excluded siblings met one after another are deleted together: between them the walk
@@ -93,38 +91,37 @@ void CMonitorCore::ApplyKeywords(bool bExclude, bool bAlert) {
     const auto deleteExcluded = [&] {
         if (excluded.empty())
             return;
-        m_tree.DeleteSiblings(excluded);
+        tree.DeleteSiblings(excluded);
         excluded.clear();
         // The parent's status follows the children it has left.
-        m_tree.SetItemStatus(parent, StatusRead, StatusRead, false, 0);
+        tree.SetItemStatus(parent, StatusRead, StatusRead, false, 0);
     };
     std::string lowered;  // the name of the item at hand, lower-cased
-    ForEachChildrenFirst(m_tree, folder, [&](HTREEITEM item) {
+    ForEachChildrenFirst(tree, folder, [&](HTREEITEM item) {
         // The excluded children of an item go before the item itself is looked at, so that
         // it is judged with the status its remaining children give it.
         if (item == parent)
             deleteExcluded();
         // A read item never becomes an alert.
-        const bool bAlertCandidate = bAlert && m_tree.GetItemImage(item) > StatusRead;
+        const bool bAlertCandidate = bAlert && tree.GetItemImage(item) > StatusRead;
         if (!bExclude && !bAlertCandidate)
             return;
-        text::ToLower(m_tree.GetItemText(item), lowered);
-        if (bExclude && ContainsKeyword(lowered, m_excludeKeywords)) {
-            if (m_tree.GetParentItem(item) != parent) {
+        text::ToLower(tree.GetItemText(item), lowered);
+        if (bExclude && ContainsKeyword(lowered, exclude)) {
+            if (tree.GetParentItem(item) != parent) {
                 deleteExcluded();
-                parent = m_tree.GetParentItem(item);
+                parent = tree.GetParentItem(item);
             }
             excluded.push_back(item);
-        } else if (bAlertCandidate && ContainsKeyword(lowered, m_alertKeywords)) {
+        } else if (bAlertCandidate && ContainsKeyword(lowered, alert)) {
             // An alert item turns its unread children too.
-            m_tree.SetItemStatus(item, StatusAlert, StatusAlert, true, StatusUnread);
+            tree.SetItemStatus(item, StatusAlert, StatusAlert, true, StatusUnread);
         }
     });
     deleteExcluded();
 }
 
-ReadItemIndex CMonitorCore::FindReadItems(const CItemTree& oldTree,
-                                          const std::vector<ItemKey>& pendingMarks) {
+ReadItemIndex FindReadItems(const CItemTree& oldTree, const std::vector<ItemKey>& pendingMarks) {
     ReadItemIndex read;
     oldTree.ForEachItemWithPath(oldTree.GetRootItem(), [&](HTREEITEM item, std::string_view path) {
         if (oldTree.GetItemImage(item) == StatusRead)
@@ -135,19 +132,37 @@ ReadItemIndex CMonitorCore::FindReadItems(const CItemTree& oldTree,
     return read;
 }
 
-void CMonitorCore::RestoreReadState(ReadItemIndex& oldRead) {
+void RestoreReadState(CItemTree& tree, ReadItemIndex& oldRead) {
     if (oldRead.Empty())
         return;
     std::vector<HTREEITEM> items;
-    m_tree.ForEachItemWithPath(m_tree.GetRootItem(), [&](HTREEITEM item, std::string_view path) {
-        oldRead.AddNewItem(path, m_tree.GetItemData(item).value_or(TreeItemData()));
+    tree.ForEachItemWithPath(tree.GetRootItem(), [&](HTREEITEM item, std::string_view path) {
+        oldRead.AddNewItem(path, tree.GetItemData(item).value_or(TreeItemData()));
         items.push_back(item);
     });
     const std::vector<bool> read = oldRead.MatchNewItems();
     for (std::size_t i = 0; i < items.size(); ++i) {
         if (read[i])
-            m_tree.SetItemStatus(items[i], StatusRead, StatusRead, false, 0);
+            tree.SetItemStatus(items[i], StatusRead, StatusRead, false, 0);
     }
+}
+
+}  // namespace alertsteps
+
+void CMonitorCore::RemoveExcludedItems() {
+    alertsteps::ApplyKeywords(m_tree, FindAlertFolder(), m_excludeKeywords, {});
+}
+
+void CMonitorCore::MarkAlertItems() {
+    alertsteps::ApplyKeywords(m_tree, FindAlertFolder(), {}, m_alertKeywords);
+}
+
+void CMonitorCore::RemoveExcludedAndMarkAlertItems() {
+    alertsteps::ApplyKeywords(m_tree, FindAlertFolder(), m_excludeKeywords, m_alertKeywords);
+}
+
+HTREEITEM CMonitorCore::FindAlertFolder() const {
+    return alertsteps::FindAlertFolder(m_tree, m_strAlertFolder);
 }
 
 bool CMonitorCore::CheckAlerts() {
@@ -163,7 +178,7 @@ void CMonitorCore::PlayAlertSound() {
     if (!m_bAlertSound || !m_bSoundDue)
         return;
     m_bSoundDue = false;
-    PlaySound();
+    RunAside([this] { PlaySound(); });
 }
 
 void CMonitorCore::ClearAlertMarks() {

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "monitor/MonitorCore.h"
 #include "content/WebDocument.h"
+#include "monitor/MonitorCore.h"
 #include "platform/InternetSession.h"
 
 namespace {
@@ -36,7 +36,7 @@ bool CMonitorCore::FetchContents() {
     };
     try {
         CWebDocument redirector;
-        redirector.Load(m_strContentsUrl);
+        RunStepAside([&] { redirector.Load(m_strContentsUrl); });
         m_strRedirect = redirector.m_strText;
     } catch (const DownloadError&) {
         return fail(nullptr);
@@ -44,7 +44,7 @@ bool CMonitorCore::FetchContents() {
     if (!CutContentsAddress(m_strRedirect))
         return fail("Contents Redirector Page is not correctly formatted.");
     try {
-        m_docContents.Load(m_strRedirect);
+        RunStepAside([this] { m_docContents.Load(m_strRedirect); });
     } catch (const DownloadError&) {
         return fail(nullptr);
     }

@@ -34,7 +34,8 @@ std::string MessagePage(const std::string& text) {
 
 void CMonitorCore::OnSelChangedTree() {
     m_hShownItem = m_tree.GetSelectedItem();
-    if (!m_hShownItem)
+    // A rebuild that selects the item again leaves the pane showing what it shows.
+    if (!m_hShownItem || m_bRestoringPlace)
         return;
     // A copy: showing the page may run an event loop in which the item goes away.
     const std::optional<TreeItemData> data = m_tree.GetItemData(m_hShownItem);
@@ -72,8 +73,13 @@ void CMonitorCore::OnDeleteItemTree(HTREEITEM hItem) {
 
 void CMonitorCore::OnDownloadComplete() {
     // A folder never becomes read by being shown.
-    if (m_hShownItem && !m_tree.ItemHasChildren(m_hShownItem))
+    if (m_hShownItem && !m_tree.ItemHasChildren(m_hShownItem)) {
+        // The running rebuild has taken the read marks already: it hears of this one later.
+        if (m_bNotingReadMarks && m_tree.GetItemImage(m_hShownItem) != StatusRead)
+            m_readMarksDuringRebuild.push_back(
+                {m_tree.GetItemPath(m_hShownItem), m_tree.GetItemDataText(m_hShownItem)});
         m_tree.SetItemStatus(m_hShownItem, StatusRead, StatusRead, false, 0);
+    }
     if (!CheckAlerts())
         m_bAlertPending = false;  // the last alert was read: the episode ends
 }

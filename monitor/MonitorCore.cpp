@@ -7,6 +7,7 @@
 #include "app/InstallLayout.h"
 #include "app/PersistentCheckList.h"
 #include "platform/ApplicationName.h"
+#include "platform/InternetSession.h"
 #include "platform/RegistryStore.h"
 #include "platform/Sound.h"
 #include "platform/Text.h"
@@ -32,19 +33,31 @@ std::string CurrentDirectoryWithSeparator() {
     return directory;
 }
 
-// Marks a refresh as running for as long as it lives.
-class RefreshScope {
+}  // namespace
+
+// Marks a refresh as running for as long as it lives: the downloads report to its watch, the
+// user's edits of the tree wait, and the window knows.
+class CMonitorCore::RefreshScope {
 public:
-    explicit RefreshScope(bool& bRunning) : m_bRunning(bRunning) { m_bRunning = true; }
-    ~RefreshScope() { m_bRunning = false; }
+    explicit RefreshScope(CMonitorCore& core) : m_core(core) {
+        m_core.m_bRefreshing = true;
+        m_core.m_transfers.Reset();
+        InternetSession::SetWatch(&m_core.m_transfers);
+        m_core.m_tree.LockUserEdits(true);
+        m_core.OnRefreshRunning(true);
+    }
+    ~RefreshScope() {
+        m_core.OnRefreshRunning(false);
+        m_core.m_tree.LockUserEdits(false);
+        InternetSession::SetWatch(nullptr);
+        m_core.m_bRefreshing = false;
+    }
     RefreshScope(const RefreshScope&) = delete;
     RefreshScope& operator=(const RefreshScope&) = delete;
 
 private:
-    bool& m_bRunning;
+    CMonitorCore& m_core;
 };
-
-}  // namespace
 
 // Hears the tree: a deleted item takes every handle to it along, and a new selection is shown.
 class CMonitorCore::TreeEvents : public ItemTreeListener {
@@ -76,6 +89,10 @@ void CMonitorCore::PlaySound() {
     PlayAlertWave();
 }
 
+void CMonitorCore::RunAside(const std::function<void()>& work) {
+    work();
+}
+
 void CMonitorCore::ShowSettingsProblem(const std::string& problem) {
     ShowMessageBox(problem, ApplicationName(), MessageIcon::Warning);
 }
@@ -90,9 +107,11 @@ void CMonitorCore::RunRefresh(Refresh refresh) {
         return;
     const bool bEpisodeBefore = m_bAlertPending;
     {
-        const RefreshScope running(m_bRefreshing);
+        const RefreshScope running(*this);
         try {
             refresh();
+        } catch (const DownloadCancelled&) {
+            // Cancelled: as a failed download, but nobody needs to be told.
         } catch (const std::exception& error) {
             // Shown while the failed refresh still counts as running: the box opens a nested
             // event loop in which the timer keeps ticking.
@@ -105,6 +124,17 @@ void CMonitorCore::RunRefresh(Refresh refresh) {
         if (notice.nAlerts > 0)
             NotifyAlert(notice);
     }
+}
+
+void CMonitorCore::RunStepAside(const std::function<void()>& work) {
+    RunAside(work);
+    if (m_transfers.IsCancelled())
+        throw DownloadCancelled("The update was cancelled");
+}
+
+void CMonitorCore::CancelRefresh() {
+    if (m_bRefreshing)
+        m_transfers.Cancel();
 }
 
 void CMonitorCore::ShowDownloadError(const char* what) {
@@ -154,7 +184,7 @@ void CMonitorCore::OnTimer(int nIdEvent) {
         return;
     // A negative interval from a hand-edited store would refresh at every tick; it counts as
     // no automatic refresh, like 0.
-    if (m_nRefreshMinutes > 0 && !m_bRefreshing) {
+    if (m_nRefreshMinutes > 0 && !m_bRefreshing && CanStartScheduledRefresh()) {
         const std::time_t now = m_clock();
         if (m_tLastRefresh == 0) {
             m_tLastRefresh = now;
@@ -249,12 +279,4 @@ void CMonitorCore::TakePageText(const CTagNode& page, const char* name, std::str
     std::string text;
     page.GetChildText(name, text);
     TakeServerText(member, std::move(text));
-}
-
-HTREEITEM CMonitorCore::FindAlertFolder() const {
-    for (HTREEITEM item = m_tree.GetRootItem(); item; item = m_tree.GetNextSiblingItem(item))
-        if (item != m_tree.GetDropFolder() &&
-            text::EqualsNoCase(m_tree.GetItemText(item), m_strAlertFolder))
-            return item;
-    return nullptr;
 }

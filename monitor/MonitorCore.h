@@ -10,6 +10,7 @@
 #include "app/MonitorSettings.h"
 #include "content/TagDocument.h"
 #include "monitor/ReadItemIndex.h"
+#include "platform/TransferWatch.h"
 #include "tree/ItemTree.h"
 
 // The main window's controller without any toolkit: its content state, the refresh cycle
@@ -19,10 +20,17 @@
 // screen; tests implement them with recorders. Downloads go through InternetSession::Shared()
 // and the clock is injectable, so every path runs without the network and without waiting.
 //
-// Re-entrancy: downloads block, but message boxes run a nested event loop in which the window
-// timer keeps ticking. A refresh (UpdateContents and RefreshTree, from whichever entry point)
-// therefore never starts while another one runs: the entry points check IsRefreshing() and do
-// nothing while it is set.
+// A refresh is one sequence of steps on the caller's thread, but it hands the long ones aside
+// (RunAside): each download with its parse, the build of the new tree, the keyword steps and
+// read marks on it, the freeing of the old one. The new tree is built apart from the one shown
+// (which nothing edits meanwhile: the user's edits are locked) and swapped in at the end in one
+// step, the user's open folders, selection and late read marks carried over. The window runs
+// the work aside on a worker and keeps answering; other callers simply wait.
+//
+// Re-entrancy: while work is aside, and while a message box is open, the window's events run,
+// so timer ticks and commands arrive inside a running refresh. A refresh (UpdateContents and
+// RefreshTree, from whichever entry point) therefore never starts while another one runs: the
+// entry points check IsRefreshing() and do nothing while it is set.
 class CMonitorCore : public CMonitorSettings {
 public:
     // The user's own folder, which every rebuild keeps and which takes drops and copies.
@@ -70,6 +78,18 @@ public:
     };
     virtual void NotifyAlert(const AlertNotice& notice);
 
+    // How a refresh waits for the work it hands aside: a download with its parse, the build of
+    // the new tree. The work touches nothing that the caller's thread touches meanwhile; what
+    // it throws comes out here. By default it runs on the calling thread; the window runs it
+    // on a worker and keeps its event loop running until it ends.
+    virtual void RunAside(const std::function<void()>& work);
+    // A refresh begins (true) or has ended (false), from whichever entry point.
+    virtual void OnRefreshRunning(bool /*bRunning*/) {}
+    // Whether the refresh schedule may start a refresh now. The window says no while a dialog
+    // or a menu of its own is open: a refresh started inside its event loop would keep that
+    // loop from ending until the refresh had ended. By default always.
+    virtual bool CanStartScheduledRefresh() const { return true; }
+
     // The clock of the refresh schedule; by default the C library's time().
     void SetClock(Clock clock) { m_clock = std::move(clock); }
 
@@ -111,6 +131,12 @@ public:
     void DisableAlarms();
 
     bool IsRefreshing() const { return m_bRefreshing; }
+    // Stops the running refresh at the end of the step in flight (a download within about a
+    // second): it ends as a failed download does, without a message, and the tree stays as
+    // it was unless the new one was already in place. Nothing happens when none runs.
+    void CancelRefresh();
+    // How far the running refresh's downloads are.
+    const TransferWatch& Transfers() const { return m_transfers; }
 
     // --- The refresh cycle ------------------------------------------------------------------
     // Downloads the contents page (unless the first-run skip applies) and takes over its
@@ -124,7 +150,9 @@ public:
     // A DownloadError of an item list or template propagates. On every way out the user's
     // folder and what followed it at the top level are back as they were, excluded items are
     // gone and read items are read; read marks a stopped rebuild could not place wait for the
-    // next one.
+    // next one. The open folders and the selected item are open and selected again where they
+    // still exist; the content pane is not navigated. A cancelled rebuild leaves the tree as
+    // it was and raises DownloadCancelled.
     bool RefreshTree(bool bSound);
 
     // --- Alert steps ------------------------------------------------------------------------
@@ -132,14 +160,6 @@ public:
     void MarkAlertItems();
     // Both, in one walk over the alert folder.
     void RemoveExcludedAndMarkAlertItems();
-    // The read items of a tree with their paths and data, then the read marks still pending:
-    // what a rebuild needs to know of the old tree to keep the read marks. The index refers
-    // to the tree's data and to the pending marks.
-    static ReadItemIndex FindReadItems(const CItemTree& oldTree,
-                                       const std::vector<ItemKey>& pendingMarks);
-    // Marks read the items of the tree that were read before: for each key (path and data,
-    // ignoring case), as many items in pre-order as old read items had it.
-    void RestoreReadState(ReadItemIndex& oldRead);
     // True when some item is an alert; a new alert episode makes the sound due.
     bool CheckAlerts();
     // Plays the alert sound once per episode, when the sound is on.
@@ -193,11 +213,16 @@ public:
 
 private:
     class TreeEvents;
+    class RefreshScope;
 
     // Runs one refresh from an entry point unless one is running; a download error that
-    // leaves it is shown with its own text, as the toolkit's top-level handler would.
+    // leaves it is shown with its own text, as the toolkit's top-level handler would, a
+    // cancelled one ends it silently.
     template <typename Refresh>
     void RunRefresh(Refresh refresh);
+    // RunAside for a step of the refresh, which ends with DownloadCancelled when the refresh
+    // was cancelled meanwhile.
+    void RunStepAside(const std::function<void()>& work);
     void ShowDownloadError(const char* what);
     // Takes "Default", "Banner" and "SavedDefault" from the page element (each empty when the
     // page lacks it). False when the content model has no element at all.
@@ -207,39 +232,40 @@ private:
     static void TakePageText(const CTagNode& page, const char* name, std::string& member);
 
     // Rebuild steps (TreeRebuild.cpp).
-    // The message of the format error that stopped the build, empty when all went well.
-    std::string BuildRootFolders(const CTagNode& page);
-    std::string BuildRootFolder(const CTagNode& folder);
-    // Copies the user's folder of the old tree and the top-level items after it to the end of
-    // the top level and makes the copy the drop folder; without one, a new "Saved" folder.
-    void PutUserFolderBack(HTREEITEM oldFolder);
+    // Copies the user's folder of the tree shown and the top-level items after it to the end
+    // of the new tree's top level and makes the copy its drop folder; without one, a new
+    // "Saved" folder. Returns the copy.
+    HTREEITEM PutUserFolderBack(HTREEITEM oldFolder);
     // The user's own folder: the drop folder, or in a tree that has none yet (as read from its
     // file) the last top-level item named "Saved", which follows any server folder so named.
     HTREEITEM FindUserFolder() const;
-    // Version notice (VersionCheck.cpp). False when a notice is due but the page lacks its
-    // name or its data.
-    bool AddVersionNotice(const CTagNode& page);
+    // Puts the new tree in the place of the one shown, in one bulk change, with the user's
+    // place carried over; the old items are in m_nextTree afterwards.
+    void SwapInNewTree(HTREEITEM userFolder, HTREEITEM versionItem);
     // The first top-level item named like the alert folder, ignoring case. The alert folder is
     // one of the server's: the user's own folder never is, whatever it is called.
     HTREEITEM FindAlertFolder() const;
     void FlashTrayIcon();
-    // The keyword steps on the alert folder (AlertMatching.cpp): with bExclude the items named
-    // with an exclusion keyword go, with bAlert unread items named with an alert keyword
-    // become alerts.
-    void ApplyKeywords(bool bExclude, bool bAlert);
 
     Clock m_clock;
     bool m_bRefreshing = false;
+    bool m_bRestoringPlace = false;  // the swap selects again: nothing to show anew
+    // The downloads of the running refresh; what cancels it.
+    TransferWatch m_transfers;
     // The pending save of the tree file: the revision last seen, when it is due, its latest.
     bool m_bSavePending = false;
     std::uint64_t m_nSeenRevision = 0;
     std::time_t m_tSaveDue = 0;
     std::time_t m_tSaveLatest = 0;
     bool m_bSaveFailureShown = false;  // until a save succeeds again
-    // The items of the tree before the running rebuild, for its read marks; empty otherwise.
+    // The tree a rebuild builds apart, which then takes the old items until they are freed.
     // The two trees take turns with their storage, so a rebuild fills memory it has used
     // before.
-    CItemTree m_previousTree;
+    CItemTree m_nextTree;
+    // While a rebuild runs after gathering the read marks: the items read since, for the
+    // new tree.
+    bool m_bNotingReadMarks = false;
+    std::vector<ItemKey> m_readMarksDuringRebuild;
     // Read marks of the last complete rebuild's tree that later stopped rebuilds did not
     // bring back; the next rebuild applies them along with the old tree's own.
     std::vector<ItemKey> m_pendingReadMarks;

@@ -1,17 +1,20 @@
-// The rebuild of the item tree from the contents page: one top-level folder per "RootFolder",
-// filled from an address, an item list or a grouped record list; then the version notice, the
-// user's "Saved" folder carried over from the old tree and the alert steps.
+// The rebuild of the item tree from the contents page. The new tree is built apart, on the
+// work aside, while the tree shown stays as it is; the user's "Saved" folder and the read marks
+// are taken from the tree shown on the caller's thread, and the finished tree is swapped in
+// with the user's place carried over. Messages follow, as the steps met them.
 
 #include <exception>
-#include <future>
-#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "monitor/AlertSteps.h"
 #include "monitor/MonitorCore.h"
+#include "monitor/TreePlace.h"
+#include "monitor/TreeRebuildJob.h"
 #include "platform/ApplicationName.h"
 #include "platform/FreeMemory.h"
+#include "platform/InternetSession.h"
 #include "platform/Text.h"
 
 namespace {
@@ -19,28 +22,6 @@ namespace {
 constexpr char kVersionDataMessage[] =
     "Product version data on server not formatted correctly.  Please visit contact technical "
     "support";
-
-std::string FormatError(const std::string& detail) {
-    return "Contents page improperly formatted " + detail + ".  Please contact technical support";
-}
-
-void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
-    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-}
-
-// Addresses in the page may escape "&" as "&amp;" or "%26"; nothing else is decoded.
-std::string DecodeAddress(std::string address) {
-    ReplaceAll(address, "&amp;", "&");
-    ReplaceAll(address, "%26", "&");
-    return address;
-}
-
-// The nodes of a parsed item list hold copies of their names and texts, so the downloaded
-// text, as large as the list, is given back before the items are made.
-void ForgetListText(CWebDocument& list) {
-    std::string().swap(list.m_strText);
-}
 
 // Deletes the items of a tree when it goes out of scope.
 class DeleteItemsOnExit {
@@ -54,16 +35,7 @@ private:
     CItemTree& m_tree;
 };
 
-// Reads the named children of node in order; false as soon as one is missing.
-bool ReadChildren(const CTagNode& node,
-                  std::initializer_list<std::pair<const char*, std::string*>> fields) {
-    for (const auto& [name, value] : fields)
-        if (!node.GetChildText(name, *value))
-            return false;
-    return true;
-}
-
-// Holds back the tree's listeners from following a rebuild item by item.
+// Holds back the tree's listeners from following a change item by item.
 class BulkChange {
 public:
     explicit BulkChange(CItemTree& tree) : m_tree(tree) { m_tree.BeginBulkChange(); }
@@ -75,51 +47,17 @@ private:
     CItemTree& m_tree;
 };
 
-// A folder filled from an item list: pairs of a name and an address, possibly nested.
-std::string BuildItemListFolder(CItemTree& tree, const CTagNode& folder, HTREEITEM item,
-                                const std::string& name) {
-    std::string loadUrl, itemName, itemUrl, defaultData;
-    if (!ReadChildren(folder, {{"LoadURL", &loadUrl},
-                               {"ItemName", &itemName},
-                               {"ItemURL", &itemUrl},
-                               {"Default", &defaultData}}))
-        return FormatError("(SubLevels 1: " + name + ")");
-    tree.SetItemData(item, defaultData);
-    CTagDocument list;
-    list.m_nImage = list.m_nSelectedImage = StatusUnread;
-    list.Load(DecodeAddress(loadUrl));
-    ForgetListText(list);
-    list.InsertItems(tree, itemName, itemUrl, item);
-    return {};
-}
+// Sets a flag for as long as it lives.
+class FlagScope {
+public:
+    explicit FlagScope(bool& flag) : m_flag(flag) { m_flag = true; }
+    ~FlagScope() { m_flag = false; }
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
 
-// A folder filled from a record list, grouped into sub-folders, each item's page made from the
-// template. "FilterItem" "Yes" makes it the alert folder, even when the rest of it is wrong.
-std::string BuildGroupedFolder(CItemTree& tree, const CTagNode& folder, HTREEITEM item,
-                               const std::string& name, std::string& alertFolder) {
-    std::string filter;
-    if (folder.GetChildText("FilterItem", filter) && text::EqualsNoCase(filter, "Yes"))
-        alertFolder = name;
-    std::string loadUrl, itemRoot, defaultData, itemName, groupBy, templateUrl;
-    if (!ReadChildren(folder, {{"LoadURL", &loadUrl},
-                               {"ItemRoot", &itemRoot},
-                               {"Default", &defaultData},
-                               {"ItemName", &itemName},
-                               {"GroupBy", &groupBy},
-                               {"TemplateURL", &templateUrl}}))
-        return FormatError("(SubLevels 2: " + name + ")");
-    tree.SetItemData(item, defaultData);
-    CTagDocument list;
-    list.m_nImage = list.m_nSelectedImage = StatusUnread;
-    list.Load(DecodeAddress(loadUrl));
-    ForgetListText(list);
-    CWebDocument itemTemplate;
-    itemTemplate.Load(templateUrl);
-    if (!list.InsertGroupedItems(tree, itemRoot, itemName, groupBy, defaultData,
-                                 itemTemplate.m_strText, item))
-        return FormatError("(Template Acces)");
-    return {};
-}
+private:
+    bool& m_flag;
+};
 
 }  // namespace
 
@@ -132,119 +70,82 @@ bool CMonitorCore::RefreshTree(bool bSound) {
     if (root->m_children.empty())
         return false;
     const CTagNode& page = *root->m_children.front();
+    TakePageText(page, "Default", m_strDefault);
 
-    m_tree.SelectItem(nullptr);
-    // The handle stays valid while the old items wait aside.
-    const HTREEITEM userFolder = FindUserFolder();
+    // Whatever way the rebuild ends, the tree built apart does not stay.
+    const DeleteItemsOnExit discard(m_nextTree);
+    TreeRebuildJob job(m_nextTree, page, {m_excludeKeywords, m_alertKeywords, m_strAlertFolder});
+    RunStepAside([&job] { job.BuildServerFolders(); });
 
-    // The tree is rebuilt out of the listeners' sight. The user's folder goes back on every
-    // way out, also when a format error or a failed download stops the build, and before any
-    // message box opens its nested event loop.
-    std::string error;
-    std::exception_ptr downloadError;
-    bool bVersionDataMissing = false;
+    // The user's folder goes back on every way out, also when a format error or a failed
+    // download stopped the build; the read marks are taken as the tree shown has them now,
+    // and those made later are noted for the new tree.
+    const HTREEITEM userFolder = PutUserFolderBack(FindUserFolder());
+    ReadItemIndex read = alertsteps::FindReadItems(m_tree, m_pendingReadMarks);
+    std::vector<ItemKey> pending;
     {
-        BulkChange bulk(m_tree);
-        // The old items move aside until the user's folder and the read marks are taken over.
-        const DeleteItemsOnExit deletePrevious(m_previousTree);
-        m_previousTree.DeleteAllItems();
-        m_tree.SwapItems(m_previousTree);
-        try {
-            TakePageText(page, "Default", m_strDefault);
-            error = BuildRootFolders(page);
-            if (error.empty())
-                bVersionDataMissing = !AddVersionNotice(page);
-        } catch (...) {
-            downloadError = std::current_exception();
-        }
-        PutUserFolderBack(userFolder);
-        const bool bComplete = error.empty() && !downloadError;
-        // While the keyword steps change the new tree, another thread gathers the read items
-        // of the old one, which nothing else touches meanwhile.
-        std::future<ReadItemIndex> oldRead =
-            std::async(std::launch::async | std::launch::deferred,
-                       [this] { return FindReadItems(m_previousTree, m_pendingReadMarks); });
-        // A stopped build still hides what the user excluded and keeps what was read; its
-        // alerts wait for a complete one.
-        if (bComplete)
-            RemoveExcludedAndMarkAlertItems();
-        else
-            RemoveExcludedItems();
-        ReadItemIndex read = oldRead.get();
-        RestoreReadState(read);
+        const FlagScope noting(m_bNotingReadMarks);
+        m_readMarksDuringRebuild.clear();
+        RunStepAside([&job, &read] { job.ApplyKeywordsAndReadMarks(read); });
         // The read marks of items a stopped build did not bring wait for the next rebuild.
-        if (bComplete)
-            m_pendingReadMarks.clear();
-        else
-            m_pendingReadMarks = read.UnmatchedReadItems();
+        if (!job.IsComplete())
+            pending = read.UnmatchedReadItems();
+        m_strAlertFolder = job.AlertFolder();
+        SwapInNewTree(userFolder, job.VersionItem());
     }
-    // The old tree, the item lists and their nodes are gone: what they held goes back to the
-    // system instead of staying with the program until the next refresh.
-    GiveFreeMemoryBack();
-    if (downloadError)
+    m_pendingReadMarks = std::move(pending);
+    // The old items go off the caller's thread; the refresh is past being cancelled. What
+    // they, the item lists and their nodes held goes back to the system instead of staying
+    // with the program until the next refresh.
+    RunAside([this] {
+        m_nextTree.DeleteAllItems();
+        GiveFreeMemoryBack();
+    });
+
+    if (const std::exception_ptr downloadError = job.DownloadError())
         std::rethrow_exception(downloadError);
-    if (!error.empty()) {
-        ShowMessageBox(error, "Error", MessageIcon::Error);
+    if (!job.FormatError().empty()) {
+        ShowMessageBox(job.FormatError(), "Error", MessageIcon::Error);
         return false;
     }
-    if (bVersionDataMissing)
+    if (job.IsVersionDataMissing())
         ShowMessageBox(kVersionDataMessage, ApplicationName(), MessageIcon::None);
     if (CheckAlerts() && bSound)
         PlayAlertSound();
     return true;
 }
 
-std::string CMonitorCore::BuildRootFolders(const CTagNode& page) {
-    for (const auto& child : page.m_children) {
-        if (!text::EqualsNoCase(child->m_strName, "RootFolder"))
-            continue;
-        std::string error = BuildRootFolder(*child);
-        if (!error.empty())
-            return error;
-    }
-    return {};
+void CMonitorCore::SwapInNewTree(HTREEITEM userFolder, HTREEITEM versionItem) {
+    TreePlace place = TreePlace::Of(m_tree);
+    for (ItemKey& mark : m_readMarksDuringRebuild)
+        place.AddReadMark(std::move(mark));
+    m_readMarksDuringRebuild.clear();
+    // One bulk change: the view resets once, and shows the open folders and the selection
+    // that the new tree has at its end.
+    const BulkChange bulk(m_tree);
+    m_tree.SwapItems(m_nextTree);
+    m_tree.SetDropFolder(userFolder, true);
+    m_hVersionItem = versionItem;
+    const HTREEITEM selected = place.RestoreIn(m_tree);
+    const FlagScope restoring(m_bRestoringPlace);
+    m_tree.SelectItem(selected);
 }
 
-std::string CMonitorCore::BuildRootFolder(const CTagNode& folder) {
-    std::string name;
-    if (!folder.GetChildText("Name", name))
-        return FormatError("(No Name)");
-    // The folder stays in the tree even when a later check of it fails.
-    const HTREEITEM item = m_tree.InsertItem(name, StatusUnread, StatusUnread, TVI_ROOT);
-    std::string subLevels;
-    if (!folder.GetChildText("SubLevels", subLevels))
-        return FormatError("(Missing sublevel for " + name + ")");
-    switch (text::Atoi(subLevels)) {
-        case 0: {
-            std::string url;
-            if (!folder.GetChildText("URL", url))
-                return FormatError("(SubLevels 0: URL)");
-            m_tree.SetItemData(item, DecodeAddress(std::move(url)));
-            return {};
-        }
-        case 1:
-            return BuildItemListFolder(m_tree, folder, item, name);
-        case 2:
-            return BuildGroupedFolder(m_tree, folder, item, name, m_strAlertFolder);
-        default:
-            return FormatError("(bad sublevel)");
-    }
-}
-
-void CMonitorCore::PutUserFolderBack(HTREEITEM oldFolder) {
+HTREEITEM CMonitorCore::PutUserFolderBack(HTREEITEM oldFolder) {
     HTREEITEM folder = nullptr;
     if (oldFolder) {
         // Item by item, so that names, data and statuses stay exactly as they were.
-        for (HTREEITEM item = oldFolder; item; item = m_previousTree.GetNextSiblingItem(item)) {
-            const HTREEITEM copy = m_tree.CopySubtree(TVI_ROOT, item);
+        for (HTREEITEM item = oldFolder; item; item = m_tree.GetNextSiblingItem(item)) {
+            const HTREEITEM copy = m_nextTree.CopySubtree(TVI_ROOT, item);
             if (!folder)
                 folder = copy;
         }
     } else {
-        folder = m_tree.InsertItem(kSavedFolder, StatusRead, StatusRead, TVI_ROOT);
-        m_tree.SetItemData(folder, m_strSavedDefault);
+        folder = m_nextTree.InsertItem(kSavedFolder, StatusRead, StatusRead, TVI_ROOT);
+        m_nextTree.SetItemData(folder, m_strSavedDefault);
     }
-    m_tree.SetDropFolder(folder, true);
+    m_nextTree.SetDropFolder(folder, true);
+    return folder;
 }
 
 HTREEITEM CMonitorCore::FindUserFolder() const {

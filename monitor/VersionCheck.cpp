@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "monitor/MonitorCore.h"
+#include "monitor/TreeRebuildJob.h"
 #include "platform/FileVersionInfo.h"
 #include "platform/Text.h"
 
@@ -18,16 +18,16 @@ double OwnProductVersion() {
 
 }  // namespace
 
-bool CMonitorCore::AddVersionNotice(const CTagNode& page) {
+bool TreeRebuildJob::AddVersionNotice() {
     std::string version;
-    if (!page.GetChildText("Version", version))
+    if (!m_page.GetChildText("Version", version))
         return true;
     // Whole decimal numbers, not parts: "1.10" is 1.1 and below "1.9".
     if (!(OwnProductVersion() < text::Atof(version)))
         return true;
     std::string name;
     std::string url;
-    if (!page.GetChildText("VersionText", name) || !page.GetChildText("VersionURL", url))
+    if (!m_page.GetChildText("VersionText", name) || !m_page.GetChildText("VersionURL", url))
         return false;
     m_hVersionItem = m_tree.InsertItem(name, StatusAlert, StatusAlert, TVI_ROOT);
     m_tree.SetItemData(m_hVersionItem, url);

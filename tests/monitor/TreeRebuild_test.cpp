@@ -253,13 +253,44 @@ TEST_F(TreeRebuildTest, NothingToBuildFromLeavesTheTreeAlone) {
     EXPECT_TRUE(m_monitor->m_messages.empty());
 }
 
-TEST_F(TreeRebuildTest, RebuildDeselectsAndForgetsTheShownItem) {
-    ASSERT_TRUE(Rebuild(ContentsPage(AddressFolder("One", "http://one"))));
-    m_monitor->m_tree.SelectItem(Item("One"));
-    ASSERT_EQ(m_monitor->m_hShownItem, Item("One"));
-    ASSERT_TRUE(Rebuild(ContentsPage(AddressFolder("One", "http://one"))));
-    EXPECT_EQ(m_monitor->m_tree.GetSelectedItem(), nullptr);
+// The open folders and the selected item are found again by path and data, as read marks
+// are; the pane keeps its page. What no longer exists is neither open nor selected.
+TEST_F(TreeRebuildTest, RebuildKeepsTheUsersPlaceWhereItStillIs) {
+    const auto page = [this](const std::string& dataOfB) {
+        Serve("/list",
+              "<?xml?><L><n>A</n><u>http://a</u><n>Sub</n><u>sub.html</u><L><n>X</n>"
+              "<u>http://x</u></L><n>B</n><u>" +
+                  dataOfB + "</u></L>");
+        return ContentsPage("<RootFolder><Name>F</Name><SubLevels>1</SubLevels><LoadURL>" +
+                            Url("/list") +
+                            "</LoadURL><ItemName>n</ItemName><ItemURL>u</ItemURL>"
+                            "<Default>f.html</Default></RootFolder>");
+    };
+    CItemTree& tree = m_monitor->m_tree;
+    ASSERT_TRUE(Rebuild(page("http://b")));
+    tree.Expand(Item("F"), true);
+    tree.Expand(Item("F|Sub"), true);
+    tree.SelectItem(Item("F|B"));
+    ASSERT_EQ(m_monitor->m_hShownItem, Item("F|B"));
+    const size_t navigations = m_monitor->m_content.size();
+
+    ASSERT_TRUE(Rebuild(page("http://b")));
+    EXPECT_TRUE(tree.IsItemExpanded(Item("F")));
+    EXPECT_TRUE(tree.IsItemExpanded(Item("F|Sub")));
+    EXPECT_EQ(tree.GetSelectedItem(), Item("F|B"));
+    EXPECT_EQ(m_monitor->m_hShownItem, Item("F|B"));
+    EXPECT_EQ(m_monitor->m_content.size(), navigations);
+
+    tree.Expand(Item("F|Sub"), false);
+    ASSERT_TRUE(Rebuild(page("HTTP://B")));  // data compare without letter case
+    EXPECT_FALSE(tree.IsItemExpanded(Item("F|Sub")));
+    EXPECT_EQ(tree.GetSelectedItem(), Item("F|B"));
+
+    ASSERT_TRUE(Rebuild(page("http://b/changed")));
+    EXPECT_TRUE(tree.IsItemExpanded(Item("F")));
+    EXPECT_EQ(tree.GetSelectedItem(), nullptr);
     EXPECT_EQ(m_monitor->m_hShownItem, nullptr);
+    EXPECT_EQ(m_monitor->m_content.size(), navigations);
 }
 
 }  // namespace

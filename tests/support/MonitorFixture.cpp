@@ -1,5 +1,8 @@
 #include "support/MonitorFixture.h"
 
+#include <exception>
+#include <thread>
+
 RecordingMonitor::RecordingMonitor() {
     SetClock([this] { return m_now; });
 }
@@ -9,6 +12,27 @@ void RecordingMonitor::ShowMessageBox(const std::string& text, const std::string
     m_messages.push_back({text, caption, icon});
     if (m_onMessage)
         m_onMessage();
+}
+
+void RecordingMonitor::RunAside(const std::function<void()>& work) {
+    const int step = m_asides++;
+    if (!m_bAsideOnThread) {
+        work();
+        return;
+    }
+    std::exception_ptr error;
+    std::thread worker([&work, &error] {
+        try {
+            work();
+        } catch (...) {
+            error = std::current_exception();
+        }
+    });
+    if (m_whileAside)
+        m_whileAside(step);
+    worker.join();
+    if (error)
+        std::rethrow_exception(error);
 }
 
 std::vector<std::string> RecordingMonitor::MessageTexts() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -33,6 +34,11 @@ public:
     void SetTrayIcon(bool bAlertIcon) override { m_trayIcons.push_back(bAlertIcon); }
     bool IsWindowShown() const override { return m_bShown; }
     void PlaySound() override { ++m_sounds; }
+    // Inline unless the test asks otherwise: then the work runs on a thread of its own, as in
+    // the window, while m_whileAside runs here with the number of the step handed aside.
+    void RunAside(const std::function<void()>& work) override;
+    void OnRefreshRunning(bool bRunning) override { m_refreshRunning.push_back(bRunning); }
+    bool CanStartScheduledRefresh() const override { return m_bMayRefresh; }
 
     // The texts of the messages shown so far.
     std::vector<std::string> MessageTexts() const;
@@ -49,6 +55,11 @@ public:
     std::time_t m_now = 1000000;  // the injected clock
     // Runs while a message box is open, as the window's nested event loop would.
     std::function<void()> m_onMessage;
+    bool m_bAsideOnThread = false;
+    std::function<void(int step)> m_whileAside;
+    int m_asides = 0;  // the steps handed aside so far
+    std::vector<bool> m_refreshRunning;
+    bool m_bMayRefresh = true;
 
 protected:
     bool IsWindowIconic() const override { return false; }

@@ -48,6 +48,9 @@ QSize CImageButton::sizeHint() const {
 
 void CImageButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    // A button that waits shows faded.
+    if (!isEnabled())
+        painter.setOpacity(0.45);
     painter.drawPixmap(0, 0, isDown() ? m_bmpDown : m_bmpUp);
     if (hasFocus())
         DrawFocusRing(painter);

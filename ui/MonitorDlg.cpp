@@ -21,10 +21,12 @@
 #include "tree/TreeEditRules.h"
 #include "ui/AboutDlg.h"
 #include "ui/AlertNotifier.h"
+#include "ui/AsideWorker.h"
 #include "ui/ControlGeometry.h"
 #include "ui/ExitConfirmDlg.h"
 #include "ui/ImageButton.h"
 #include "ui/ItemTreeView.h"
+#include "ui/RefreshProgress.h"
 #include "ui/ResourceImage.h"
 #include "ui/ScreenPosition.h"
 #include "ui/SettingsDlg.h"
@@ -97,6 +99,9 @@ CMonitorDlg::CMonitorDlg(QWidget* parent)
     connect(&m_tray, &CTrayIcon::ExitChosen, this, &CMonitorDlg::OnOK);
     connect(m_pNotifier, &CAlertNotifier::ShowItemRequested, this, &CMonitorDlg::ShowAlertItem);
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { SaveState(); });
+    m_startUpPatience.setSingleShot(true);
+    m_startUpPatience.setInterval(kStartUpPatienceMs);
+    connect(&m_startUpPatience, &QTimer::timeout, this, &CMonitorDlg::ShowDuringStartUp);
 }
 
 CMonitorDlg::~CMonitorDlg() {
@@ -157,6 +162,7 @@ void CMonitorDlg::CreateControls() {
     // Both indicators show, one over the other, until the first download ends.
     m_lblOnline = MakeIndicator("Online", ":/images/online.png", this);
     m_lblOffline = MakeIndicator("Offline", ":/images/offline.png", this);
+    m_progress = new CRefreshProgress(this);
     m_grip->raise();
 
     connect(m_btnRestore, &QAbstractButton::clicked, this, &CMonitorDlg::OnRestore);
@@ -173,6 +179,7 @@ void CMonitorDlg::CreateControls() {
     connect(m_barHorizontal, &CSplitterBar::DragFinished, this,
             [this](int cx, int cy) { Layout(cx, cy); });
     connect(m_pContent, &CWebBrowser2::DownloadComplete, this, [this] { OnDownloadComplete(); });
+    connect(m_progress, &CRefreshProgress::CancelRequested, this, [this] { CancelRefresh(); });
     auto* help = new QShortcut(QKeySequence::HelpContents, this);
     connect(help, &QShortcut::activated, this, &CMonitorDlg::OnHelp);
     DescribeControls();
@@ -252,7 +259,7 @@ int CMonitorDlg::DoModal() {
     OnInitDialog();
     if (m_bStopPending)
         OnTerminationSignal();
-    else
+    else if (!m_bShownEarly)
         ShowInitialState();
     int result = this->result();
     if (!m_bEnded) {
@@ -285,10 +292,21 @@ void CMonitorDlg::OnInitDialog() {
         CSplashWnd::ShowSplash(nullptr);
     else if (!m_bMinimized)
         CSplashWnd::ShowSplashInside(this);
+    m_startUpPatience.start();
     StartUpContents();
+    m_startUpPatience.stop();
     if (!m_bMinimized)
         CSplashWnd::HideSplash();
     m_bInitialised = true;
+}
+
+void CMonitorDlg::ShowDuringStartUp() {
+    if (m_bInitialised || m_bEnded)
+        return;
+    if (!m_bMinimized)
+        CSplashWnd::HideSplash();
+    m_bShownEarly = true;
+    ShowInitialState();
 }
 
 void CMonitorDlg::PlaceSavedWindow() {
@@ -352,7 +370,9 @@ void CMonitorDlg::SaveState() {
 }
 
 void CMonitorDlg::OnTerminationSignal() {
-    // The start-up's splash lets events through; the tree is not complete before it ends.
+    // Whatever the refresh still does would not be seen; what it leaves is saved below.
+    CancelRefresh();
+    // The start-up's download lets events through; the tree is not complete before it ends.
     if (!m_bInitialised) {
         m_bStopPending = true;
         return;
@@ -385,9 +405,10 @@ int CMonitorDlg::ConfirmExit() {
 
 void CMonitorDlg::OnOK() {
     const int choice = ConfirmExit();
-    if (choice == QDialog::Accepted)
+    if (choice == QDialog::Accepted) {
+        CancelRefresh();
         done(QDialog::Accepted);
-    else if (choice == CExitConfirmDlg::kMinimizeToTray)
+    } else if (choice == CExitConfirmDlg::kMinimizeToTray)
         HideToTray();
 }
 
@@ -398,16 +419,19 @@ void CMonitorDlg::closeEvent(QCloseEvent* event) {
     const int choice = ConfirmExit();
     if (choice == QDialog::Rejected)
         return;
-    if (choice == CExitConfirmDlg::kMinimizeToTray)
+    if (choice == CExitConfirmDlg::kMinimizeToTray) {
         HideToTray();
-    else
-        done(QDialog::Rejected);
+        return;
+    }
+    CancelRefresh();
+    done(QDialog::Rejected);
 }
 
 void CMonitorDlg::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
-        case Qt::Key_Escape:  // never closes the window
+        case Qt::Key_Escape:  // never closes the window; cancels a running refresh
             event->accept();
+            CancelRefresh();
             return;
         case Qt::Key_Return:
         case Qt::Key_Enter:
@@ -420,7 +444,9 @@ void CMonitorDlg::keyPressEvent(QKeyEvent* event) {
 }
 
 void CMonitorDlg::OnSettings() {
-    ShowSettingsDialog(*this, this);
+    // The button waits while a refresh runs; so does any other way here.
+    if (!IsRefreshing())
+        ShowSettingsDialog(*this, this);
 }
 
 bool CMonitorDlg::OpenInBrowser(const QUrl& url) {
@@ -523,7 +549,8 @@ void CMonitorDlg::changeEvent(QEvent* event) {
 
 void CMonitorDlg::ShowMessageBox(const std::string& text, const std::string& caption,
                                  MessageIcon icon) {
-    if (m_bStopping) {
+    // Once the window has ended, a refresh that runs out tells the error stream.
+    if (m_bStopping || m_bEnded) {
         std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
         return;
     }
@@ -538,6 +565,27 @@ void CMonitorDlg::ShowSettingsProblem(const std::string& problem) {
         return;
     }
     QTimer::singleShot(0, this, [this, problem] { CMonitorCore::ShowSettingsProblem(problem); });
+}
+
+void CMonitorDlg::RunAside(const std::function<void()>& work) {
+    RunWithEventsFlowing(work);
+}
+
+void CMonitorDlg::OnRefreshRunning(bool bRunning) {
+    m_btnUpdate->setEnabled(!bRunning);
+    m_btnSettings->setEnabled(!bRunning);
+    if (bRunning) {
+        m_pTreeView->setCursor(Qt::BusyCursor);
+        m_progress->Follow(Transfers());
+    } else {
+        m_pTreeView->unsetCursor();
+        m_progress->Stop();
+    }
+}
+
+bool CMonitorDlg::CanStartScheduledRefresh() const {
+    return QApplication::activeModalWidget() == nullptr &&
+           QApplication::activePopupWidget() == nullptr;
 }
 
 void CMonitorDlg::ShowTreeMessage(const std::string& text, const std::string& caption,

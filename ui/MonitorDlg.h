@@ -10,6 +10,7 @@
 
 class CAlertNotifier;
 class CImageButton;
+class CRefreshProgress;
 class CSizeGrip;
 class CSplitterBar;
 class CWebBrowser2;
@@ -25,12 +26,20 @@ class TerminationSignal;
 //
 // It runs as a modal window (DoModal) and ends through the exit confirmation. However it ends,
 // normally, by the session's logout or by SIGTERM, the settings and "Sentinex.dat" are saved.
+//
+// A refresh hands its downloads and its rebuild to a worker thread and waits in a local event
+// loop, so the window keeps answering: it shows the progress in its header band with a cancel
+// button (Esc cancels too), a busy cursor over the tree, and Update and Settings wait. Ending
+// the program cancels a running refresh. At start-up the window appears after a second even
+// when the first download has not ended by then.
 class CMonitorDlg : public CFramelessDialog, public CMonitorCore, private TreeMessageSink {
     Q_OBJECT
 public:
     static constexpr int kBannerBand = 95;  // from the horizontal bar to the client bottom
     static constexpr int kMinPointX = 620;
     static constexpr int kMinPointY = 435;
+    // How long the start-up's first download may keep the window off the screen.
+    static constexpr int kStartUpPatienceMs = 1000;
 
     explicit CMonitorDlg(QWidget* parent = nullptr);
     ~CMonitorDlg() override;
@@ -81,6 +90,10 @@ public:
     // Shown once the event loop runs again: the keyword lists are saved while the settings
     // dialog is being destroyed, which is no place for a nested event loop.
     void ShowSettingsProblem(const std::string& problem) override;
+    // On a worker thread, with the window's events flowing meanwhile.
+    void RunAside(const std::function<void()>& work) override;
+    void OnRefreshRunning(bool bRunning) override;
+    bool CanStartScheduledRefresh() const override;
 
     // The notification's action: the window up, the alert item with this key selected.
     void ShowAlertItem(const QByteArray& itemKey);
@@ -126,6 +139,8 @@ private:
     // Saves what the exit saves, without ending: the logout's chance to keep the user's work.
     void SaveState();
     void OnTerminationSignal();
+    // The start-up's first download takes long: the window shows meanwhile.
+    void ShowDuringStartUp();
     void ShowTreeMessage(const std::string& text, const std::string& caption,
                          MessageIcon icon) override;
 
@@ -146,12 +161,15 @@ private:
     QAbstractButton* m_btnTest = nullptr;
     QLabel* m_lblOnline = nullptr;
     QLabel* m_lblOffline = nullptr;
+    CRefreshProgress* m_progress = nullptr;
 
     CTrayIcon m_tray;
     CAlertNotifier* m_pNotifier;
     QTimer m_timer;
+    QTimer m_startUpPatience;
     std::unique_ptr<TerminationSignal> m_pTermination;
     bool m_bInitialised = false;
+    bool m_bShownEarly = false;  // shown while the start-up's first download ran
     bool m_bDestroyed = false;
     bool m_bEnded = false;
     bool m_bStopPending = false;     // a stop signal came during the start-up

@@ -1,9 +1,11 @@
 // CMonitorDlg: the layout of its controls for a client size, and its maximize and restore.
 #include <QLabel>
 #include <QScreen>
+#include <algorithm>
 
 #include "ui/ImageButton.h"
 #include "ui/MonitorDlg.h"
+#include "ui/RefreshProgress.h"
 #include "ui/SizeGrip.h"
 #include "ui/SplitterBar.h"
 #include "ui/WebBrowser2.h"
@@ -12,6 +14,11 @@
 namespace {
 
 constexpr int kIndicatorMargin = 8;
+// The progress of a refresh stands under the logo's name, over its subtitle, as wide as the
+// subtitle unless the buttons come closer.
+constexpr int kProgressLeft = 72;
+constexpr int kProgressTop = 45;
+constexpr int kProgressWidth = 280;
 
 void MoveToX(QWidget* widget, int x) {
     widget->move(x, widget->y());
@@ -47,6 +54,9 @@ void CMonitorDlg::Layout(int cx, int cy) {
     MoveToX(m_btnClose, cx - 2 * m_btnClose->width() + 4);
     for (QLabel* indicator : {m_lblOnline, m_lblOffline})
         MoveToX(indicator, cx - kIndicatorMargin - indicator->width());
+    m_progress->setGeometry(kProgressLeft, kProgressTop,
+                            std::min(kProgressWidth, x1 - 8 - kProgressLeft),
+                            CRefreshProgress::kHeight);
 
     // The banner band along the bottom, the tree and the content pane above it.
     m_barHorizontal->SetThickness(3);

@@ -5,7 +5,8 @@
 // user's own). For scale, pugixml parses the same item list text.
 //
 // Goals: 20,000 records in under 300 ms, and at most 4 times pugixml's parse of that list;
-// 40,000 records at most 2.3 times as long as 20,000. The last two benchmarks give both ratios
+// 40,000 records at most 2.3 times as long as 20,000; a refresh of an unchanged feed moves at
+// most 1% of the bytes of the first. The last two benchmarks give both ratios
 // from runs taken in turns, which a busy machine disturbs far less than ratios of separate runs.
 #include <chrono>
 #include <stdexcept>
@@ -23,9 +24,10 @@ namespace {
 // The feed on a loopback server and a monitor whose tree holds the refresh before.
 class RefreshFixture {
 public:
-    explicit RefreshFixture(int records) {
+    // With bStatic the server sends validators and compresses, as a static file server does.
+    explicit RefreshFixture(int records, bool bStatic = false) {
         m_itemList = recordfeed::MakeItemList(records);
-        m_monitor.m_strContentsUrl = recordfeed::Serve(m_server, m_itemList);
+        m_monitor.m_strContentsUrl = recordfeed::Serve(m_server, m_itemList, {bStatic});
         m_monitor.m_alertKeywords = {"kernel", "ssh"};
         m_monitor.m_excludeKeywords = {"beta"};
         Refresh();
@@ -40,6 +42,8 @@ public:
     }
 
     const std::string& ItemList() const { return m_itemList; }
+    // What the last refresh's downloads moved, headers included.
+    double BytesMoved() const { return static_cast<double>(m_monitor.Transfers().BytesMoved()); }
     int TreeCount() const { return m_monitor.m_tree.GetCount(); }
 
 private:
@@ -81,6 +85,25 @@ void BM_Refresh(benchmark::State& state) {
     state.counters["list_MB"] = static_cast<double>(fixture.ItemList().size()) / (1 << 20);
 }
 BENCHMARK(BM_Refresh)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A refresh of a feed that has not changed since the one before, served as a static file
+// server serves it (ETag, gzip): the server answers 304 and the kept copies are used.
+// "second_per_first" is what it moves over what the first refresh of the feed moved (goal: at
+// most 1%); "uncompressed_MB" is what the first would have moved without compression.
+void BM_UnchangedRefreshBytes(benchmark::State& state) {
+    RefreshFixture fixture(static_cast<int>(state.range(0)), true);
+    const double first = fixture.BytesMoved();
+    double second = 0;
+    for (auto _ : state) {
+        fixture.Refresh();
+        second = fixture.BytesMoved();
+    }
+    state.counters["uncompressed_MB"] = static_cast<double>(fixture.ItemList().size()) / 1e6;
+    state.counters["first_MB"] = first / 1e6;
+    state.counters["second_KB"] = second / 1e3;
+    state.counters["second_per_first"] = second / first;
+}
+BENCHMARK(BM_UnchangedRefreshBytes)->Arg(40000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_PugixmlParse(benchmark::State& state) {
     const std::string list = recordfeed::MakeItemList(static_cast<int>(state.range(0)));

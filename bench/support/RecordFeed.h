@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <utility>
 
 #include "bench/support/AdvisoryFeed.h"
 #include "support/LoopbackServer.h"
@@ -57,25 +59,46 @@ inline const char kTemplate[] =
     "</table>\n<p>%Summary%</p>\n"
     "<p><a href=\"https://advisories.example.com/bulletins/%Id%.html\">Full bulletin</a></p>\n";
 
+// How the feed is served.
+struct ServeOptions {
+    // As a static file server serves files: with an ETag, compressed for a client that
+    // accepts it.
+    bool bStatic = false;
+    std::size_t listBytesPerSecond = 0;  // the item list's pace; 0: at full speed
+};
+
 // Serves the feed with the item list given; returns the redirector page's address.
-inline std::string Serve(LoopbackServer& server, std::string itemList) {
-    server.Add("/data.html",
-               {"<html><body>ContentsPage=" + server.Url("/contents.xml") + "</body></html>"});
+inline std::string Serve(LoopbackServer& server, std::string itemList,
+                         const ServeOptions& options = {}) {
+    const auto document = [&options](std::string body, const char* type, const char* etag) {
+        LoopbackServer::Document served{std::move(body), type};
+        if (options.bStatic) {
+            served.headers = {{"ETag", etag}};
+            served.gzip = true;
+        }
+        return served;
+    };
+    server.Add("/data.html", document("<html><body>ContentsPage=" + server.Url("/contents.xml") +
+                                          "</body></html>",
+                                      "text/html", "\"data-1\""));
     server.Add("/contents.xml",
-               {"<?xml version=\"1.0\"?>\n<ContentsPage>\n"
-                "<Default>https://advisories.example.com/</Default>\n"
-                "<RootFolder><Name>Welcome</Name><SubLevels>0</SubLevels>"
-                "<URL>https://advisories.example.com/welcome.html</URL></RootFolder>\n"
-                "<RootFolder><Name>Advisories</Name><SubLevels>2</SubLevels>"
-                "<FilterItem>Yes</FilterItem><LoadURL>" +
-                server.Url("/records.xml") +
-                "</LoadURL><ItemRoot>Advisory</ItemRoot><Default>advisories.html</Default>"
-                "<ItemName>Title</ItemName><GroupBy>Platform</GroupBy><TemplateURL>" +
-                server.Url("/template.html") +
-                "</TemplateURL></RootFolder>\n"
-                "</ContentsPage>\n"});
-    server.Add("/records.xml", {std::move(itemList), "text/xml"});
-    server.Add("/template.html", {kTemplate});
+               document("<?xml version=\"1.0\"?>\n<ContentsPage>\n"
+                        "<Default>https://advisories.example.com/</Default>\n"
+                        "<RootFolder><Name>Welcome</Name><SubLevels>0</SubLevels>"
+                        "<URL>https://advisories.example.com/welcome.html</URL></RootFolder>\n"
+                        "<RootFolder><Name>Advisories</Name><SubLevels>2</SubLevels>"
+                        "<FilterItem>Yes</FilterItem><LoadURL>" +
+                            server.Url("/records.xml") +
+                            "</LoadURL><ItemRoot>Advisory</ItemRoot><Default>advisories.html"
+                            "</Default><ItemName>Title</ItemName><GroupBy>Platform</GroupBy>"
+                            "<TemplateURL>" +
+                            server.Url("/template.html") +
+                            "</TemplateURL></RootFolder>\n</ContentsPage>\n",
+                        "text/xml", "\"contents-1\""));
+    LoopbackServer::Document records = document(std::move(itemList), "text/xml", "\"records-1\"");
+    records.bytesPerSecond = options.listBytesPerSecond;
+    server.Add("/records.xml", std::move(records));
+    server.Add("/template.html", document(kTemplate, "text/html", "\"template-1\""));
     return server.Url("/data.html");
 }
 

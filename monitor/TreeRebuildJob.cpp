@@ -29,9 +29,12 @@ std::string DecodeAddress(std::string address) {
     return address;
 }
 
-// The nodes of a parsed item list hold copies of their names and texts, so the downloaded
-// text, as large as the list, is given back before the items are made.
-void ForgetListText(CWebDocument& list) {
+// Downloads and parses the item list at the (encoded) address, for items that start unread.
+// The nodes of a parsed list hold copies of their names and texts, so the downloaded text, as
+// large as the list, is given back before the items are made.
+void LoadItemList(CTagDocument& list, const std::string& address) {
+    list.m_nImage = list.m_nSelectedImage = StatusUnread;
+    list.Load(DecodeAddress(address));
     std::string().swap(list.m_strText);
 }
 
@@ -101,9 +104,7 @@ std::string TreeRebuildJob::BuildItemListFolder(const CTagNode& folder, HTREEITE
         return FormatErrorText("(SubLevels 1: " + name + ")");
     m_tree.SetItemData(item, defaultData);
     CTagDocument list;
-    list.m_nImage = list.m_nSelectedImage = StatusUnread;
-    list.Load(DecodeAddress(loadUrl));
-    ForgetListText(list);
+    LoadItemList(list, loadUrl);
     list.InsertItems(m_tree, itemName, itemUrl, item);
     return {};
 }
@@ -125,9 +126,7 @@ std::string TreeRebuildJob::BuildGroupedFolder(const CTagNode& folder, HTREEITEM
         return FormatErrorText("(SubLevels 2: " + name + ")");
     m_tree.SetItemData(item, defaultData);
     CTagDocument list;
-    list.m_nImage = list.m_nSelectedImage = StatusUnread;
-    list.Load(DecodeAddress(loadUrl));
-    ForgetListText(list);
+    LoadItemList(list, loadUrl);
     CWebDocument itemTemplate;
     itemTemplate.Load(templateUrl);
     if (!list.InsertGroupedItems(m_tree, itemRoot, itemName, groupBy, defaultData,

@@ -13,6 +13,7 @@
 
 #include "platform/ApplicationName.h"
 #include "platform/Text.h"
+#include "platform/TransferPace.h"
 #include "platform/TransferWatch.h"
 
 namespace {
@@ -31,12 +32,19 @@ void InitCurlOnce() {
 
 // One download in flight: the body so far, and why the session stopped it, if it did.
 struct Transfer {
-    enum class Stop { None, TooLarge, Cancelled };
+    enum class Stop { None, TooLarge, TooSlow, Cancelled };
+
+    Transfer(CURL* curl, const DownloadLimits& limits, TransferWatch* watch)
+        : limit(limits.maxBodyBytes),
+          curl(curl),
+          watch(watch),
+          pace(limits.minBytesPerSecond, limits.rateWindow, TransferPace::Clock::now()) {}
 
     std::string bytes;
     std::size_t limit;
     CURL* curl;
     TransferWatch* watch;  // null when no task watches
+    TransferPace pace;
     Stop stop = Stop::None;
     bool sized = false;
 };
@@ -67,14 +75,28 @@ size_t AppendToBody(char* data, size_t size, size_t count, void* userdata) {
 int ReportProgress(void* userdata, curl_off_t expected, curl_off_t received, curl_off_t,
                    curl_off_t) {
     auto* transfer = static_cast<Transfer*>(userdata);
-    if (!transfer->watch)
-        return 0;
-    transfer->watch->Report(static_cast<std::uint64_t>(std::max<curl_off_t>(received, 0)),
-                            static_cast<std::uint64_t>(std::max<curl_off_t>(expected, 0)));
-    if (!transfer->watch->IsCancelled())
-        return 0;
-    transfer->stop = Transfer::Stop::Cancelled;
-    return 1;
+    const auto bytes = static_cast<std::uint64_t>(std::max<curl_off_t>(received, 0));
+    if (transfer->watch) {
+        transfer->watch->Report(bytes,
+                                static_cast<std::uint64_t>(std::max<curl_off_t>(expected, 0)));
+        if (transfer->watch->IsCancelled())
+            transfer->stop = Transfer::Stop::Cancelled;
+    }
+    if (transfer->stop == Transfer::Stop::None &&
+        !transfer->pace.Keeps(TransferPace::Clock::now(), bytes))
+        transfer->stop = Transfer::Stop::TooSlow;
+    return transfer->stop == Transfer::Stop::None ? 0 : 1;
+}
+
+long Milliseconds(std::chrono::milliseconds duration) {
+    return static_cast<long>(duration.count());
+}
+
+// "30", "0.5": a duration in seconds as the user reads it.
+std::string InSeconds(std::chrono::milliseconds duration) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(duration.count()) / 1000);
+    return text;
 }
 
 // Headers and body as they crossed the wire, compressed and through every redirect.
@@ -197,9 +219,8 @@ CurlSession::CurlSession(DownloadLimits limits, std::unique_ptr<HttpCache> cache
     curl_easy_setopt(m_curl, CURLOPT_MAXREDIRS, m_limits.maxRedirects);
     curl_easy_setopt(m_curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(m_curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(m_curl, CURLOPT_CONNECTTIMEOUT, m_limits.connectTimeoutSeconds);
-    curl_easy_setopt(m_curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(m_curl, CURLOPT_LOW_SPEED_TIME, m_limits.stallSeconds);
+    curl_easy_setopt(m_curl, CURLOPT_CONNECTTIMEOUT_MS, Milliseconds(m_limits.connectTimeout));
+    curl_easy_setopt(m_curl, CURLOPT_TIMEOUT_MS, Milliseconds(m_limits.totalTime));
     curl_easy_setopt(m_curl, CURLOPT_ACCEPT_ENCODING, kEncodings);
     curl_easy_setopt(m_curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(m_curl, CURLOPT_XFERINFOFUNCTION, ReportProgress);
@@ -226,7 +247,7 @@ std::string CurlSession::Download(const std::string& url) {
         throw DownloadCancelled(CancelledMessage(url));
     std::optional<HttpCache::Entry> cached = m_cache ? m_cache->Find(url) : std::nullopt;
     const HeaderList conditions = ConditionalHeaders(cached);
-    Transfer transfer{{}, m_limits.maxBodyBytes, m_curl, watch};
+    Transfer transfer(m_curl, m_limits, watch);
     m_errorBuffer[0] = '\0';
     // Read at each download: a companion tool may take on the program's name after start.
     curl_easy_setopt(m_curl, CURLOPT_USERAGENT, ApplicationName().c_str());
@@ -247,6 +268,10 @@ std::string CurlSession::Download(const std::string& url) {
             break;
         case Transfer::Stop::TooLarge:
             throw DownloadError(TooLargeMessage(url, m_limits.maxBodyBytes));
+        case Transfer::Stop::TooSlow:
+            throw DownloadError(
+                "The server sent less than " + std::to_string(m_limits.minBytesPerSecond) +
+                " bytes a second over " + InSeconds(m_limits.rateWindow) + " seconds: " + url);
         case Transfer::Stop::Cancelled:
             throw DownloadCancelled(CancelledMessage(url));
     }

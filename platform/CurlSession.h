@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <mutex>
@@ -11,8 +12,16 @@
 // Bounds that keep a dead or hostile server from freezing the program or exhausting memory.
 // Each breach raises DownloadError like any other failed download.
 struct DownloadLimits {
-    long connectTimeoutSeconds = 30;       // to establish the connection
-    long stallSeconds = 60;                // without a single byte arriving
+    // To resolve the name and establish the connection.
+    std::chrono::milliseconds connectTimeout = std::chrono::seconds(30);
+    // The body must begin within one window and then bring at least this rate over every
+    // window (see TransferPace): any working line does a hundred times better, and a document
+    // of a few kilobytes arrives whole long before a window ends.
+    std::size_t minBytesPerSecond = 1024;
+    std::chrono::milliseconds rateWindow = std::chrono::seconds(30);
+    // The whole download, however fast it still is: the largest list (the body cap) arrives
+    // within it over a line of 1 Mbit/s.
+    std::chrono::milliseconds totalTime = std::chrono::minutes(10);
     std::size_t maxBodyBytes = 64u << 20;  // 64 MiB; applies to local files as well
     long maxRedirects = 10;
 };

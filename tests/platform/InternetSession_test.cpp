@@ -18,6 +18,7 @@
 #include "platform/ApplicationName.h"
 #include "platform/CurlSession.h"
 #include "platform/TransferWatch.h"
+#include "support/HostileServer.h"
 #include "support/LoopbackServer.h"
 #include "support/SilentServer.h"
 #include "support/TempHome.h"
@@ -61,9 +62,24 @@ int UnusedPort() {
 
 DownloadLimits ShortLimits() {
     DownloadLimits limits;
-    limits.stallSeconds = 1;
+    limits.rateWindow = 1s;
+    limits.connectTimeout = 1s;
     limits.maxRedirects = 3;
     return limits;
+}
+
+// Get raises DownloadError whose text contains `reason`, within `bound`.
+void ExpectRefusedWithin(InternetSession& session, const std::string& url,
+                         const std::string& reason, std::chrono::milliseconds bound) {
+    SCOPED_TRACE(url);
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        const std::string body = session.Get(url);
+        ADD_FAILURE() << "no error raised; " << body.size() << " bytes";
+    } catch (const DownloadError& error) {
+        EXPECT_NE(std::string(error.what()).find(reason), std::string::npos) << error.what();
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, bound);
 }
 
 // Get raises DownloadError with a description for the user.
@@ -303,6 +319,42 @@ TEST_F(InternetSessionTest, AWatchFollowsAndCancelsTheDownload) {
     watch.Reset();
     m_server.Add("/fast", {"fast"});
     EXPECT_EQ(session.Get(m_server.Url("/fast")), "fast");
+}
+
+// Whatever a server does, a download ends within a few windows of the pace, the total time
+// or the body cap, with a reason for the user.
+TEST_F(InternetSessionTest, BoundsEveryAttackOfAHostileServer) {
+    HostileServer hostile;
+    using Attack = HostileServer::Attack;
+    for (const auto& [path, attack] : {std::pair{"/trickle", Attack::Trickle},
+                                       {"/trickle-head", Attack::TrickleHead},
+                                       {"/hang", Attack::Hang},
+                                       {"/endless", Attack::Endless},
+                                       {"/bomb", Attack::GzipBomb}})
+        hostile.AddAttack(path, attack);
+    hostile.AddRedirect("/to-file", "file:///etc/passwd");
+
+    DownloadLimits limits;
+    limits.rateWindow = 500ms;
+    limits.maxBodyBytes = 1 << 20;
+    CurlSession session(limits);
+    const char* const tooSlow = "less than 1024 bytes a second over 0.5 seconds";
+    const std::pair<const char*, const char*> cases[] = {
+        {"/trickle", tooSlow},       // 50 bytes a second
+        {"/trickle-head", tooSlow},  // the head never ends
+        {"/hang", tooSlow},          // nothing ever arrives
+        {"/endless", "larger than 1048576 bytes"},
+        {"/bomb", "larger than 1048576 bytes"},  // the cap holds for the inflated body
+        {"/to-file", "file"},                    // redirects lead to web addresses only
+    };
+    for (const auto& [path, reason] : cases)
+        ExpectRefusedWithin(session, hostile.Url(path), reason, 5s);
+
+    // Fast enough for the pace, but never done: the total time ends it.
+    limits.minBytesPerSecond = 10;
+    limits.totalTime = 1s;
+    CurlSession patient(limits);
+    ExpectRefusedWithin(patient, hostile.Url("/trickle"), "timed out", 5s);
 }
 
 class LocalFileTest : public TempHomeTest {};

@@ -2,6 +2,7 @@
 // folders with one sub-level, grouped records rendered through a template for two sub-levels.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -91,7 +92,8 @@ void CTagDocument::InsertItems(CItemTree& tree, const std::string& nameKey,
 bool CTagDocument::InsertGroupedItems(CItemTree& tree, const std::string& itemRoot,
                                       const std::string& itemName, const std::string& groupBy,
                                       const std::string& defaultData,
-                                      const std::string& templateText, HTREEITEM parent) {
+                                      const std::string& templateText, HTREEITEM parent,
+                                      ExpansionBudget* budget) {
     if (m_root.m_children.empty())
         return false;
     const CTagNode& list = *m_root.m_children.front();
@@ -115,7 +117,10 @@ bool CTagDocument::InsertGroupedItems(CItemTree& tree, const std::string& itemRo
     std::string page;
     std::string foldedName;
     // Every record shows the same template, so it is cut into pieces once for all of them.
-    TemplateExpander expander(templateText);
+    std::optional<ExpansionBudget> ownBudget;
+    if (!budget)
+        budget = &ownBudget.emplace();
+    TemplateExpander expander(templateText, budget);
     for (const auto& node : list.m_children) {
         const CTagNode* const field = node->FindChild(groupBy);
         const std::string_view groupName = field ? field->m_strText : std::string_view();
@@ -138,7 +143,14 @@ bool CTagDocument::InsertGroupedItems(CItemTree& tree, const std::string& itemRo
         records.titleEnds.push_back(records.titles.size());
         // The pages go into the tree's memory in document order, where the whole list of them
         // is written once; the items take them over without a copy.
-        expander.Expand(*node, page);
+        try {
+            expander.Expand(*node, page);
+            budget->ChargePage(page.size());
+        } catch (const ExpansionLimitError& error) {
+            throw ExpansionLimitError("The item pages of \"" +
+                                      std::string(tree.GetItemText(parent)) +
+                                      "\" are too large: " + error.what() + ".");
+        }
         records.pages.push_back(tree.StoreData(page));
     }
 

@@ -7,6 +7,7 @@
 #include "content/WebDocument.h"
 
 class CItemTree;
+class ExpansionBudget;
 class TreeItem;
 
 // A downloaded document in the server's tag grammar, parsed into a tree of CTagNode elements
@@ -37,11 +38,13 @@ public:
                      TreeItem* parent) const;
     // The children of the first top-level element are records, filed into group folders named
     // by their groupBy field and shown through the template. False when the document has no
-    // element at all.
+    // element at all. The pages are charged to budget (a budget of their own with the default
+    // limits when null); beyond it ExpansionLimitError names the folder and the bound, and
+    // the items of the folder are not made.
     bool InsertGroupedItems(CItemTree& tree, const std::string& itemRoot,
                             const std::string& itemName, const std::string& groupBy,
                             const std::string& defaultData, const std::string& templateText,
-                            TreeItem* parent);
+                            TreeItem* parent, ExpansionBudget* budget = nullptr);
 
 private:
     // Deletes the tree below the root and makes the storage free for the next one.

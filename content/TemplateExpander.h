@@ -1,8 +1,12 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
+
+#include "content/ExpansionBudget.h"
 
 class CTagNode;
 
@@ -15,11 +19,17 @@ class CTagNode;
 // replacement can join the template text around it into a further placeholder) the template
 // is cut once into literal pieces and placeholders, and each node's result is assembled in a
 // single pass. The plan is kept while consecutive nodes have the same child names.
+//
+// Every page is held to the budget's page size and every step of work is charged to it, so
+// that no template and no record can make an expansion run away; the pages themselves are
+// the caller's to charge.
 class TemplateExpander {
 public:
-    explicit TemplateExpander(std::string_view templateText);
+    // Without a budget the expander keeps one of its own with the default limits.
+    explicit TemplateExpander(std::string_view templateText, ExpansionBudget* budget = nullptr);
 
     // out = the template expanded with node's children. False (out empty) without a template.
+    // Throws ExpansionLimitError when the page or the work would go beyond the budget.
     bool Expand(const CTagNode& node, std::string& out);
 
 private:
@@ -31,7 +41,11 @@ private:
     bool SameNames(const CTagNode& node) const;
     void Plan(const CTagNode& node);
     void ExpandSequentially(const CTagNode& node, std::string& out) const;
+    void ReplaceAll(std::string& text, const std::string& placeholder,
+                    std::string_view replacement) const;
 
+    std::optional<ExpansionBudget> m_ownBudget;
+    ExpansionBudget& m_budget;
     std::string_view m_template;
     std::vector<size_t> m_percents;  // positions of every '%' in the template
     // The child names the plan was made for, copied: the node they came from may be gone when
@@ -40,4 +54,5 @@ private:
     bool m_planned = false;
     bool m_direct = false;  // the pieces give the same result as the sequential passes
     std::vector<Piece> m_pieces;
+    std::vector<int> m_placedChildren;  // each child the pieces place, once
 };

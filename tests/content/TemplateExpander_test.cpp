@@ -111,4 +111,73 @@ TEST(TemplateExpanderTest, KeepsItsPlanOnlyForTheSameChildNames) {
     EXPECT_EQ(out, "[1|2]");
 }
 
+using Fields = std::vector<std::pair<std::string, std::string>>;
+
+std::string Repeat(const std::string& piece, size_t times) {
+    std::string text;
+    for (size_t i = 0; i < times; ++i)
+        text += piece;
+    return text;
+}
+
+// Neither the plan nor the child-by-child reading builds a page beyond the budget, and both
+// charge their work: the bound is reached before the memory or the time is spent.
+TEST(TemplateExpanderTest, HoldsEveryPageAndItsWorkToTheBudget) {
+    Fields manyPasses;
+    for (int i = 0; i < 50; ++i)
+        manyPasses.push_back({"C" + std::to_string(i), "%"});
+    const struct {
+        const char* what;
+        std::string templateText;
+        Fields fields;
+        const char* refusal;  // empty: the page is built
+    } cases[] = {
+        {"planned page within", Repeat("[%A%]", 10), {{"A", std::string(98, 'a')}}, ""},
+        {"planned page too large",
+         Repeat("[%A%]", 10),
+         {{"A", std::string(99, 'a')}},
+         "an item page would be larger than 1000 bytes"},
+        {"page read child by child too large",
+         Repeat("[%A%]", 10),
+         {{"A", "%" + std::string(98, 'a')}},
+         "an item page would be larger than 1000"},
+        {"template alone too large",
+         std::string(1001, 't'),
+         {},
+         "an item page would be larger than 1000"},
+        {"too many passes over the page", "%C0%" + std::string(900, 't'), manyPasses,
+         "takes more than 20000 steps"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CTagNode record;
+        for (const auto& [name, text] : c.fields)
+            record.m_children.push_back(std::make_unique<CTagNode>(name, text, &record));
+        ExpansionBudget budget({1000, 1000000, 20000});
+        TemplateExpander expander(c.templateText, &budget);
+        std::string out;
+        if (*c.refusal == '\0') {
+            EXPECT_TRUE(expander.Expand(record, out));
+            EXPECT_EQ(out, ExpandOneChildAtATime(c.templateText, record));
+            continue;
+        }
+        try {
+            expander.Expand(record, out);
+            ADD_FAILURE() << "expanded to " << out.size() << " bytes";
+        } catch (const ExpansionLimitError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.refusal), std::string::npos) << error.what();
+        }
+    }
+}
+
+TEST(ExpansionBudgetTest, CountsThePagesOfTheWholeRefresh) {
+    ExpansionBudget budget({100, 250, 1000});
+    budget.ChargePage(100);
+    budget.ChargePage(100);
+    EXPECT_THROW(budget.ChargePage(101), ExpansionLimitError);
+    EXPECT_THROW(budget.ChargePage(51), ExpansionLimitError);
+    budget.ChargePage(50);
+    EXPECT_THROW(budget.ChargePage(1), ExpansionLimitError);
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 #include "cli/CheckMonitor.h"
 
 #include "app/PersistentCheckList.h"
+#include "platform/ApplicationName.h"
 #include "platform/InstanceLock.h"
 #include "platform/Profile.h"
 #include "platform/RegistryStore.h"
@@ -98,6 +99,10 @@ void CCheckMonitor::ShowMessageBox(const std::string& text, const std::string& c
     if (icon == MessageIcon::Error)
         m_bStopped = true;
     m_err << caption << ": " << text << '\n';
+}
+
+void CCheckMonitor::ShowOfflineReason(const std::string& reason) {
+    m_err << ApplicationName() << ": " << reason << '\n';
 }
 
 // The tree's own messages (a tree file that cannot be saved) do not decide the outcome.

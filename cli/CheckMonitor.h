@@ -39,6 +39,8 @@ public:
     void ShowMessageBox(const std::string& text, const std::string& caption,
                         MessageIcon icon) override;
     void ShowConnection(bool bOnline) override { m_bOnline = bOnline; }
+    // A page that could not be downloaded: "Sentinex: why", like a failed download of a list.
+    void ShowOfflineReason(const std::string& reason) override;
     void NavigateContent(const std::string&) override {}
     void NavigateBanner(const std::string&) override {}
     void ShowContentPage(const std::string&, const std::string&) override {}

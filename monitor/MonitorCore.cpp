@@ -280,3 +280,11 @@ void CMonitorCore::TakePageText(const CTagNode& page, const char* name, std::str
     page.GetChildText(name, text);
     TakeServerText(member, std::move(text));
 }
+
+std::vector<std::string> CMonitorCore::OwnPages() const {
+    const std::string directory = CurrentDirectoryWithSeparator();
+    const std::string helpPage = ApplicationName() + ".html";
+    const InstallLayout& layout = InstallLayout::Running();
+    return {m_strMessageFile, directory + "SnxWelcome.html", directory + helpPage,
+            layout.WelcomePage(directory).string(), layout.HelpPage(ApplicationName()).string()};
+}

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/MonitorSettings.h"
+#include "content/ExpansionBudget.h"
 #include "content/TagDocument.h"
 #include "monitor/ReadItemIndex.h"
 #include "platform/TransferWatch.h"
@@ -52,6 +53,9 @@ public:
                                 MessageIcon icon) = 0;
     // Shows the Online indicator for true, the Offline indicator for false.
     virtual void ShowConnection(bool bOnline) = 0;
+    // Why the retrieval could not download a page (the download's own error text); called
+    // before ShowConnection(false), which follows without a message box. By default nothing.
+    virtual void ShowOfflineReason(const std::string& /*reason*/) {}
     // Navigates the content pane or the banner pane to an address or a local file path.
     virtual void NavigateContent(const std::string& target) = 0;
     virtual void NavigateBanner(const std::string& target) = 0;
@@ -182,6 +186,11 @@ public:
     // Called at every tick of the window timer: writes the tree file when a save is due.
     void SaveTreeWhenDue();
 
+    // The program's own local pages, by absolute path: the message page, and the welcome page
+    // and the help page in the current directory and where the program is installed. The
+    // panes show no other local file.
+    std::vector<std::string> OwnPages() const;
+
     // --- Item display -----------------------------------------------------------------------
     // The tree's selection changed: show the selected item's page.
     void OnSelChangedTree();
@@ -210,6 +219,9 @@ public:
     std::time_t m_tLastRefresh = 0;
     bool m_bTestToggle = false;
     bool m_bTrayAlertIcon = false;  // the tray shows the alert image
+    // What the item templates of one rebuild may build; beyond it the rebuild stops with an
+    // error, as a failed download does.
+    ExpansionLimits m_expansionLimits;
 
 private:
     class TreeEvents;

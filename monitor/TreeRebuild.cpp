@@ -74,7 +74,8 @@ bool CMonitorCore::RefreshTree(bool bSound) {
 
     // Whatever way the rebuild ends, the tree built apart does not stay.
     const DeleteItemsOnExit discard(m_nextTree);
-    TreeRebuildJob job(m_nextTree, page, {m_excludeKeywords, m_alertKeywords, m_strAlertFolder});
+    TreeRebuildJob job(m_nextTree, page,
+                       {m_excludeKeywords, m_alertKeywords, m_strAlertFolder, m_expansionLimits});
     RunStepAside([&job] { job.BuildServerFolders(); });
 
     // The user's folder goes back on every way out, also when a format error or a failed

@@ -9,6 +9,7 @@
 
 #include "content/TagDocument.h"
 #include "monitor/AlertSteps.h"
+#include "platform/ServerAddress.h"
 #include "platform/Text.h"
 
 namespace {
@@ -34,7 +35,7 @@ std::string DecodeAddress(std::string address) {
 // large as the list, is given back before the items are made.
 void LoadItemList(CTagDocument& list, const std::string& address) {
     list.m_nImage = list.m_nSelectedImage = StatusUnread;
-    list.Load(DecodeAddress(address));
+    list.Load(serveraddress::Take(DecodeAddress(address)));
     std::string().swap(list.m_strText);
 }
 
@@ -50,7 +51,10 @@ bool ReadChildren(const CTagNode& node,
 }  // namespace
 
 TreeRebuildJob::TreeRebuildJob(CItemTree& tree, const CTagNode& page, Settings settings)
-    : m_tree(tree), m_page(page), m_settings(std::move(settings)) {}
+    : m_tree(tree),
+      m_page(page),
+      m_settings(std::move(settings)),
+      m_budget(m_settings.expansionLimits) {}
 
 void TreeRebuildJob::BuildServerFolders() {
     try {
@@ -128,9 +132,9 @@ std::string TreeRebuildJob::BuildGroupedFolder(const CTagNode& folder, HTREEITEM
     CTagDocument list;
     LoadItemList(list, loadUrl);
     CWebDocument itemTemplate;
-    itemTemplate.Load(templateUrl);
+    itemTemplate.Load(serveraddress::Take(templateUrl));
     if (!list.InsertGroupedItems(m_tree, itemRoot, itemName, groupBy, defaultData,
-                                 itemTemplate.m_strText, item))
+                                 itemTemplate.m_strText, item, &m_budget))
         return FormatErrorText("(Template Acces)");
     return {};
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "content/ExpansionBudget.h"
 #include "content/TagNode.h"
 #include "monitor/ReadItemIndex.h"
 #include "tree/ItemTree.h"
@@ -13,7 +14,8 @@
 // downloading the item lists and templates on the way, and, once its owner has copied the
 // user's folder across and gathered the read marks of the tree shown, runs the keyword steps
 // and restores those marks. It works on its tree, the page and the copies it was given, and
-// on nothing else.
+// on nothing else. Every address it downloads from is one the server named: it must be a web
+// address (serveraddress::Take), and what the templates build is held to the budget.
 class TreeRebuildJob {
 public:
     // What the rebuild takes over from the window's state when it begins.
@@ -21,6 +23,7 @@ public:
         std::vector<std::string> excludeKeywords;  // lower-cased
         std::vector<std::string> alertKeywords;    // lower-cased
         std::string alertFolder;                   // the name of the alert folder so far
+        ExpansionLimits expansionLimits;           // what the templates may build together
     };
 
     // The tree must be empty; the page is the contents page's page element.
@@ -60,6 +63,7 @@ private:
     CItemTree& m_tree;
     const CTagNode& m_page;
     Settings m_settings;
+    ExpansionBudget m_budget;  // what the templates of all folders have built so far
     std::string m_formatError;
     std::exception_ptr m_downloadError;
     bool m_bVersionDataMissing = false;

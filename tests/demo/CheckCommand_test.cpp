@@ -153,11 +153,16 @@ TEST_F(CheckCommandTest, FailedRefreshesExitWithTwoAndTheirMessages) {
         LoopbackServer closed;
         closedPort = closed.Port();
     }
+    server.Add("/local.html", {"<p>ContentsPage=file:///etc/passwd</p>"});
     const struct {
         std::string url;
         std::string err;  // what the error stream begins with
     } cases[] = {
-        {"http://127.0.0.1:" + std::to_string(closedPort) + "/monitor/data.html", ""},
+        // A page that cannot be downloaded shows no box in the window, but the check says why.
+        {"http://127.0.0.1:" + std::to_string(closedPort) + "/monitor/data.html", "Sentinex: "},
+        {server.Url("/local.html"),
+         "Sentinex: The server named an address that is not an http or https address: "
+         "\"file:///etc/passwd\"\n"},
         {server.Url("/no-marker.html"),
          "Error: Contents Redirector Page is not correctly formatted.\n"},
         {server.Url("/bad-list.html"), "Sentinex: "},
@@ -166,7 +171,6 @@ TEST_F(CheckCommandTest, FailedRefreshesExitWithTwoAndTheirMessages) {
         const CheckRun run = Check(c.url);
         EXPECT_EQ(run.exitCode, 2) << c.url;
         EXPECT_EQ(run.err.substr(0, c.err.size()), c.err) << c.url;
-        EXPECT_EQ(c.err.empty(), run.err.empty()) << run.err;
     }
 }
 

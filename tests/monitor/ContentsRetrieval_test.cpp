@@ -17,14 +17,46 @@ TEST_F(ContentsRetrievalTest, HtmlRedirectorNamesTheContentsPage) {
     EXPECT_TRUE(m_monitor->m_messages.empty());
 }
 
-TEST_F(ContentsRetrievalTest, AddressRunsUpToTheNextTagIncludingLineBreaks) {
-    Serve("/data.html", "ContentsPage=" + Url("/contents.xml") + "\n<br>");
+// The white space around the address (a line break before the closing tags is common) is not
+// part of it.
+TEST_F(ContentsRetrievalTest, AddressIsTakenWithoutTheWhiteSpaceAroundIt) {
     ServeContents(kTwoElements);
-    // The line break belongs to the address, which then cannot be opened: no message.
-    EXPECT_FALSE(m_monitor->FetchContents());
-    EXPECT_EQ(m_monitor->m_strRedirect, Url("/contents.xml") + "\n");
+    for (const std::string around : {" ", "\n", "\r\n", " \t\n  "}) {
+        SCOPED_TRACE(::testing::PrintToString(around));
+        Serve("/data.html", "<p>ContentsPage=" + around + Url("/contents.xml") + around + "<br>");
+        EXPECT_TRUE(m_monitor->FetchContents());
+        EXPECT_EQ(m_monitor->m_strRedirect, Url("/contents.xml"));
+    }
     EXPECT_TRUE(m_monitor->m_messages.empty());
-    EXPECT_EQ(m_monitor->m_connection, std::vector<bool>{false});
+    EXPECT_TRUE(m_monitor->m_offlineReasons.empty());
+}
+
+// The redirector is the user's address and may be a local file; the address it names comes
+// from the server and may not read the user's disk. Refused, it fails like an address that
+// cannot be opened, saying why.
+TEST_F(ContentsRetrievalTest, TheContentsPageMustBeAWebAddress) {
+    WriteFile(Home() / "contents.xml", kTwoElements);
+    const std::string local = (Home() / "contents.xml").string();
+    const std::string addresses[] = {"file://" + local,    "FILE:" + local, "file:contents.xml",
+                                     "contents.xml",       local,           "ftp://127.0.0.1/",
+                                     "javascript:alert(1)"};
+    for (const std::string& address : addresses) {
+        SCOPED_TRACE(address);
+        Serve("/data.html", "<p>ContentsPage=" + address + "</p>");
+        EXPECT_FALSE(m_monitor->FetchContents());
+        EXPECT_EQ(m_monitor->m_docContents.m_strText, "");
+        ASSERT_FALSE(m_monitor->m_offlineReasons.empty());
+        EXPECT_NE(m_monitor->m_offlineReasons.back().find("not an http or https address"),
+                  std::string::npos)
+            << m_monitor->m_offlineReasons.back();
+        EXPECT_EQ(m_monitor->m_connection.back(), false);
+    }
+    EXPECT_TRUE(m_monitor->m_messages.empty());
+
+    WriteFile(Home() / "data.html", "ContentsPage=" + Url("/contents.xml") + "<");
+    ServeContents(kTwoElements);
+    m_monitor->m_strContentsUrl = "file://" + (Home() / "data.html").string();
+    EXPECT_TRUE(m_monitor->FetchContents());
 }
 
 struct FormatCase {
@@ -66,11 +98,13 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"NoPrologAtAll", "", "<Page><Default>x</Default></Page>", kContentsMessage}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ContentsRetrievalTest, UnreachableServerGoesOfflineWithoutMessage) {
+TEST_F(ContentsRetrievalTest, UnreachableServerGoesOfflineWithoutMessageButSaysWhy) {
     m_monitor->m_strContentsUrl = "http://127.0.0.1:1/data.html";
     EXPECT_FALSE(m_monitor->FetchContents());
     EXPECT_TRUE(m_monitor->m_messages.empty());
     EXPECT_EQ(m_monitor->m_connection, std::vector<bool>{false});
+    ASSERT_EQ(m_monitor->m_offlineReasons.size(), 1u);
+    EXPECT_NE(m_monitor->m_offlineReasons[0], "");
 }
 
 TEST_F(ContentsRetrievalTest, UnreachableContentsPageKeepsThePreviousOne) {
@@ -79,6 +113,7 @@ TEST_F(ContentsRetrievalTest, UnreachableContentsPageKeepsThePreviousOne) {
     Serve("/data.html", "ContentsPage=http://127.0.0.1:1/contents.xml<");
     EXPECT_FALSE(m_monitor->FetchContents());
     EXPECT_TRUE(m_monitor->m_messages.empty());
+    EXPECT_EQ(m_monitor->m_offlineReasons.size(), 1u);
     EXPECT_EQ(m_monitor->m_docContents.m_strText, kTwoElements);
     EXPECT_EQ(m_monitor->m_connection, (std::vector<bool>{true, false}));
 }

@@ -25,6 +25,9 @@ public:
     void ShowMessageBox(const std::string& text, const std::string& caption,
                         MessageIcon icon) override;
     void ShowConnection(bool bOnline) override { m_connection.push_back(bOnline); }
+    void ShowOfflineReason(const std::string& reason) override {
+        m_offlineReasons.push_back(reason);
+    }
     void NavigateContent(const std::string& target) override { m_content.push_back(target); }
     void NavigateBanner(const std::string& target) override { m_banner.push_back(target); }
     void ShowContentPage(const std::string& page, const std::string& fileName) override {
@@ -45,6 +48,7 @@ public:
 
     std::vector<Message> m_messages;
     std::vector<bool> m_connection;
+    std::vector<std::string> m_offlineReasons;
     std::vector<std::string> m_content;
     std::vector<std::string> m_banner;
     std::vector<std::pair<std::string, std::string>> m_pages;  // shown from memory, with file

@@ -148,6 +148,11 @@ void CMonitorDlg::CreateControls() {
     m_pContent = new CWebBrowser2(this);
     m_pContent->setObjectName(QStringLiteral("ContentPane"));
     m_pContent->setGeometry(barX + 4, kPaneTop, 400, 300);
+    QStringList ownPages;
+    for (const std::string& page : OwnPages())
+        ownPages << FromLocal(page);
+    m_pBanner->SetOwnPages(ownPages);
+    m_pContent->SetOwnPages(ownPages);
     for (CSplitterBar* bar : {m_barHorizontal, m_barVertical}) {
         QPalette pal = bar->palette();
         pal.setColor(QPalette::Window, QColor(0, 0, 128));
@@ -596,6 +601,12 @@ void CMonitorDlg::ShowTreeMessage(const std::string& text, const std::string& ca
 void CMonitorDlg::ShowConnection(bool bOnline) {
     m_lblOnline->setVisible(bOnline);
     m_lblOffline->setVisible(!bOnline);
+    if (bOnline)
+        m_lblOffline->setToolTip(QString());
+}
+
+void CMonitorDlg::ShowOfflineReason(const std::string& reason) {
+    m_lblOffline->setToolTip(FromLocal(reason));
 }
 
 void CMonitorDlg::NavigateContent(const std::string& target) {
@@ -607,7 +618,7 @@ void CMonitorDlg::NavigateBanner(const std::string& target) {
 }
 
 void CMonitorDlg::ShowContentPage(const std::string& page, const std::string& fileName) {
-    m_pContent->setHtml(FromLocal(page), QUrl::fromLocalFile(FromLocal(fileName)));
+    m_pContent->ShowHtml(FromLocal(page), QUrl::fromLocalFile(FromLocal(fileName)));
 }
 
 void CMonitorDlg::NotifyAlert(const AlertNotice& notice) {

@@ -81,6 +81,8 @@ public:
     void ShowMessageBox(const std::string& text, const std::string& caption,
                         MessageIcon icon) override;
     void ShowConnection(bool bOnline) override;
+    // The Offline indicator's tool tip tells why.
+    void ShowOfflineReason(const std::string& reason) override;
     void NavigateContent(const std::string& target) override;
     void NavigateBanner(const std::string& target) override;
     void ShowContentPage(const std::string& page, const std::string& fileName) override;

@@ -5,6 +5,8 @@
 #include <QWebEnginePage>
 #include <QWebEngineSettings>
 
+#include "platform/ServerAddress.h"
+
 namespace {
 
 // Server pages are shown with what a browser tab may do, nothing more.
@@ -39,9 +41,32 @@ bool HasScheme(const std::string& target) {
     return true;
 }
 
+const QUrl kEmptyPage(QStringLiteral("about:blank"));
+
 }  // namespace
 
+// Asks the pane about every navigation the engine starts, from a link, a script, a form, a
+// redirect or a frame, and refuses what the pane may not show.
+class CWebBrowser2::FilteringPage : public QWebEnginePage {
+public:
+    explicit FilteringPage(CWebBrowser2* pane) : QWebEnginePage(pane), m_pane(pane) {}
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override {
+        // The engine loads what ShowHtml gives it as a "data:" address.
+        if (m_pane->m_bOwnHtmlPending && isMainFrame && url.scheme() == QLatin1String("data")) {
+            m_pane->m_bOwnHtmlPending = false;
+            return true;
+        }
+        return m_pane->MayShow(url);
+    }
+
+private:
+    CWebBrowser2* m_pane;
+};
+
 CWebBrowser2::CWebBrowser2(QWidget* parent) : QWebEngineView(parent) {
+    setPage(new FilteringPage(this));
     RestrictSettings(page()->settings());
     QWebEnginePage* pane = page();
     connect(pane, &QWebEnginePage::featurePermissionRequested, pane,
@@ -52,15 +77,38 @@ CWebBrowser2::CWebBrowser2(QWidget* parent) : QWebEngineView(parent) {
 }
 
 QUrl CWebBrowser2::UrlFor(const std::string& target) {
-    const QString text = QString::fromLocal8Bit(target.c_str());
-    if (HasScheme(target))
+    const std::string trimmed(serveraddress::Trim(target));
+    const QString text = QString::fromLocal8Bit(trimmed.c_str());
+    if (HasScheme(trimmed))
         return QUrl(text);
     return QUrl::fromLocalFile(QFileInfo(QDir::current(), text).absoluteFilePath());
+}
+
+void CWebBrowser2::ShowHtml(const QString& html, const QUrl& baseUrl) {
+    m_bOwnHtmlPending = true;
+    setHtml(html, baseUrl);
+}
+
+void CWebBrowser2::SetOwnPages(const QStringList& absolutePaths) {
+    m_ownPages.clear();
+    for (const QString& path : absolutePaths)
+        m_ownPages.insert(QDir::cleanPath(path));
+}
+
+bool CWebBrowser2::MayShow(const QUrl& url) const {
+    if (url.isLocalFile())
+        return m_ownPages.contains(QDir::cleanPath(url.toLocalFile()));
+    return url == kEmptyPage ||
+           serveraddress::IsWebAddress(url.toString(QUrl::FullyEncoded).toStdString());
 }
 
 void CWebBrowser2::Navigate(const std::string& target) {
     if (target.empty())
         return;
     m_requestedUrl = UrlFor(target);
+    // A refused address is not even handed to the engine: a "javascript:" address would run
+    // in the page shown without any navigation to refuse.
+    if (!MayShow(m_requestedUrl))
+        m_requestedUrl = kEmptyPage;
     load(m_requestedUrl);
 }

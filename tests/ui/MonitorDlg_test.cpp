@@ -6,6 +6,7 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QWindow>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "UiTest.h"
 #include "WindowManager.h"
 #include "platform/Profile.h"
+#include "support/HostileServer.h"
 #include "support/SilentServer.h"
 #include "tree/TreeFile.h"
 #include "ui/ExitConfirmDlg.h"
@@ -59,6 +61,8 @@ TEST_F(MonitorDlgTest, ShowsTheWelcomePageWhenTheServerCannotBeReached) {
     EXPECT_TRUE(PaneUrl("BannerPane").isEmpty());
     EXPECT_EQ(dlg.m_tree.GetContextMenuId(), 0);
     EXPECT_TRUE(dlg.m_alertKeywords.empty());
+    // The indicator tells why.
+    EXPECT_FALSE(Child<QLabel>("Offline")->toolTip().isEmpty());
 }
 
 // Refresh at start off: a saved tree of more than 4 items is kept without a download, one of
@@ -160,6 +164,16 @@ TEST_F(MonitorDlgTest, SettingsProblemsWaitForTheEventLoopButNotAtTheEnd) {
               0u);
 }
 
+// A window ended by a signal asked nothing and saved its tree (of three items) and settings.
+void ExpectSavedAsTheExitDoes(const TestMonitorDlg& dlg) {
+    EXPECT_EQ(dlg.m_confirmations, 0);
+    std::vector<std::string> lines;
+    std::string reason;
+    ASSERT_EQ(treefile::LoadLines("Sentinex.dat", lines, reason), treefile::LoadOutcome::Loaded);
+    EXPECT_EQ(lines.size(), 3u);
+    EXPECT_EQ(GetProfileInt("Settings", "RefreshMinutes", -1), 60);
+}
+
 TEST_F(MonitorDlgTest, TerminationSignalSavesLikeTheExit) {
     TestMonitorDlg& dlg = MakeDlg(m_server.Url("/data.html"));
     WhenShown(dlg, [&] {
@@ -167,12 +181,24 @@ TEST_F(MonitorDlgTest, TerminationSignalSavesLikeTheExit) {
         EXPECT_TRUE(QTest::qWaitFor([&] { return dlg.IsEnded(); }, 2000));
     });
     EXPECT_EQ(dlg.DoModal(), QDialog::Rejected);
-    EXPECT_EQ(dlg.m_confirmations, 0);
-    std::vector<std::string> lines;
-    std::string reason;
-    ASSERT_EQ(treefile::LoadLines("Sentinex.dat", lines, reason), treefile::LoadOutcome::Loaded);
-    EXPECT_EQ(lines.size(), 3u);
-    EXPECT_EQ(GetProfileInt("Settings", "RefreshMinutes", -1), 60);
+    ExpectSavedAsTheExitDoes(dlg);
+}
+
+// A session that ends while a slow server holds the start-up's download: the download ends at
+// once, and the program saves as its exit does.
+TEST_F(MonitorDlgTest, TerminationSignalDuringADownloadEndsItAndSaves) {
+    SaveTree(3);
+    HostileServer hostile;
+    hostile.AddAttack("/data.html", HostileServer::Attack::Trickle);
+    hostile.OnAttackStarted([](HostileServer::Attack) { ::kill(::getpid(), SIGTERM); });
+    TestMonitorDlg& dlg = MakeDlg(hostile.Url("/data.html"));
+
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(dlg.DoModal(), QDialog::Rejected);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_EQ(hostile.Requests("/data.html"), 1);
+    EXPECT_TRUE(dlg.m_messages.empty());
+    ExpectSavedAsTheExitDoes(dlg);
 }
 
 TEST_F(MonitorDlgTest, LayoutKeepsItsRulesAtEverySizeAndRestoreReturnsExactly) {

@@ -1,25 +1,20 @@
 #include "support/HostileServer.h"
 
 #include <cerrno>
-#include <cstring>
-#include <stdexcept>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <zlib.h>
+
+#include "support/LoopbackSocket.h"
 
 namespace {
 
 constexpr int kPollMilliseconds = 20;  // how soon a serving thread notices a stop
 constexpr std::size_t kBombBytes = std::size_t{128} << 20;
 
-bool WaitFor(int socket, short events, int milliseconds) {
-    pollfd entry{socket, events, 0};
-    return poll(&entry, 1, milliseconds) > 0;
-}
+using loopbacksocket::WaitFor;
 
 // 128 MiB of zeros, gzip-compressed once for every bomb of the process.
 const std::string& GzipBomb() {
@@ -54,20 +49,7 @@ std::string Head(const std::string& status, const std::string& headers) {
 }  // namespace
 
 HostileServer::HostileServer() {
-    m_listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (m_listener < 0 || bind(m_listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-        listen(m_listener, 16) != 0 ||
-        getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        const std::string reason = std::strerror(errno);
-        if (m_listener >= 0)
-            close(m_listener);
-        throw std::runtime_error("The hostile server could not listen: " + reason);
-    }
-    m_port = ntohs(address.sin_port);
+    m_listener = loopbacksocket::Listen("hostile server", &m_port);
     m_acceptor = std::thread([this] { Accept(); });
 }
 

@@ -1,22 +1,17 @@
 #include "support/SilentServer.h"
 
-#include <cerrno>
-#include <cstring>
-#include <stdexcept>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include "support/LoopbackSocket.h"
 
 namespace {
 
 constexpr int kPollMilliseconds = 20;  // how soon the serving thread notices a stop
 
 bool WaitReadable(int socket, int milliseconds) {
-    pollfd entry{socket, POLLIN, 0};
-    return poll(&entry, 1, milliseconds) > 0;
+    return loopbacksocket::WaitFor(socket, POLLIN, milliseconds);
 }
 
 // Reads until the blank line that ends the request's head, the client gives up, or a second
@@ -35,20 +30,7 @@ void ReadRequestHead(int socket) {
 }  // namespace
 
 SilentServer::SilentServer(Behaviour behaviour) : m_behaviour(behaviour) {
-    m_listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (m_listener < 0 || bind(m_listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-        listen(m_listener, 16) != 0 ||
-        getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        const std::string reason = std::strerror(errno);
-        if (m_listener >= 0)
-            close(m_listener);
-        throw std::runtime_error("The silent server could not listen: " + reason);
-    }
-    m_port = ntohs(address.sin_port);
+    m_listener = loopbacksocket::Listen("silent server", &m_port);
     m_thread = std::thread([this] { Run(); });
 }
 

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <cwchar>
 #include <filesystem>
+#include <memory>
 
 #include "platform/AtomicFile.h"
 #include "tree/ItemTree.h"
@@ -54,11 +55,35 @@ void PutCount(std::string& out, size_t count) {
     }
 }
 
-// Encodes lines into a buffer of fixed size and writes it out each time it fills; a line
-// larger than the buffer is written directly.
+// Reads exactly size bytes at the file's position; false at its end or on an error.
+bool ReadExactly(int fd, char* bytes, size_t size) {
+    while (size != 0) {
+        const ssize_t got = ::read(fd, bytes, size);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        bytes += got;
+        size -= static_cast<size_t>(got);
+    }
+    return true;
+}
+
+// Encodes lines into a buffer of fixed size and puts it out each time it fills; a line larger
+// than the buffer is put out directly.
+//
+// While every byte so far equals the file being replaced, what is put out is only compared
+// with that file: a save of the bytes the file already holds (a refresh that changed nothing)
+// writes nothing and leaves the file as it is, without the cost of a flush to disk. At the
+// first difference the equal part is copied over from that file, and writing takes over.
 class LineStream {
 public:
-    explicit LineStream(int fd) : m_fd(fd) { m_buffer.reserve(kWriteBufferSize); }
+    // previousFd: the file being replaced, read from its start; -1 when there is none.
+    LineStream(int fd, int previousFd) : m_fd(fd), m_previousFd(previousFd) {
+        m_buffer.reserve(kWriteBufferSize);
+        if (m_previousFd >= 0)
+            m_previous.reset(new char[kWriteBufferSize]);
+    }
 
     void Count(size_t count) { PutCount(m_buffer, count); }
 
@@ -74,29 +99,70 @@ public:
         if (m_buffer.size() + line.size() > kWriteBufferSize) {
             Flush();
             if (line.size() >= kWriteBufferSize) {
-                if (m_error == 0 && !atomicfile::WriteAll(m_fd, line))
-                    m_error = errno;
+                Put(line);
                 return;
             }
         }
         m_buffer += line;
     }
 
-    // The errno of the first failure, 0 when every line was written.
+    // The errno of the first failure, 0 when every line was put out.
     int Finish() {
         Flush();
+        char extra;
+        if (Comparing() && m_error == 0 && ReadExactly(m_previousFd, &extra, 1))
+            StopComparing();  // the previous file is longer
         return m_error;
     }
     size_t Lines() const { return m_lines; }
+    // After Finish: the bytes are those of the previous file, and nothing was written.
+    bool Unchanged() const { return Comparing(); }
 
 private:
+    bool Comparing() const { return m_previous != nullptr; }
+
     void Flush() {
-        if (m_error == 0 && !atomicfile::WriteAll(m_fd, m_buffer))
-            m_error = errno;
+        Put(m_buffer);
         m_buffer.clear();
     }
 
+    void Put(std::string_view bytes) {
+        if (m_error == 0 && Comparing() && !SameAsPrevious(bytes))
+            StopComparing();
+        if (m_error == 0 && !Comparing() && !atomicfile::WriteAll(m_fd, bytes))
+            m_error = errno;
+    }
+
+    // Compares the bytes with the next ones of the previous file.
+    bool SameAsPrevious(std::string_view bytes) {
+        for (size_t at = 0; at < bytes.size(); at += kWriteBufferSize) {
+            const size_t size = std::min(bytes.size() - at, kWriteBufferSize);
+            if (!ReadExactly(m_previousFd, m_previous.get(), size) ||
+                std::memcmp(m_previous.get(), bytes.data() + at, size) != 0)
+                return false;
+        }
+        m_matched += bytes.size();
+        return true;
+    }
+
+    // Copies the bytes found equal so far from the previous file, which were read moments ago.
+    void StopComparing() {
+        for (size_t at = 0; at < m_matched && m_error == 0;) {
+            const size_t size = std::min(m_matched - at, kWriteBufferSize);
+            const ssize_t got = ::pread(m_previousFd, m_previous.get(), size, off_t(at));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0 || !atomicfile::WriteAll(m_fd, {m_previous.get(), size_t(got)}))
+                m_error = got == 0 ? EIO : errno;
+            at += got > 0 ? size_t(got) : 0;
+        }
+        m_previous.reset();
+    }
+
     int m_fd;
+    int m_previousFd;
+    std::unique_ptr<char[]> m_previous;  // what is read of the previous file; null: writing
+    size_t m_matched = 0;                // bytes found equal to the previous file's
     std::string m_buffer;
     size_t m_lines = 0;
     int m_error = 0;
@@ -301,17 +367,23 @@ bool SaveLines(const std::string& fileName, size_t count, const LineSource& sour
     // A new file stays private to the user; an existing one keeps its permissions.
     atomicfile::Replacement replacement(fileName, 0600);
     int failure = replacement.Error();
+    bool unchanged = false;
     if (failure == 0) {
-        LineStream stream(replacement.Fd());
+        // Opened with the replacement's lock held: no other save changes it meanwhile.
+        const int previous = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+        LineStream stream(replacement.Fd(), previous);
         stream.Count(count);
         source([&stream](std::string_view line) { stream.Add(line); });
         failure = stream.Finish();
+        unchanged = stream.Unchanged();
+        if (previous >= 0)
+            ::close(previous);
         // A source that gives another number of lines than it announced must not leave a file
         // that reads back wrongly.
         if (failure == 0 && stream.Lines() != count)
             failure = EIO;
     }
-    if (failure == 0)
+    if (failure == 0 && !unchanged)
         failure = replacement.Commit();
     if (failure != 0) {
         error = FileErrorText(fileName, failure);

@@ -53,8 +53,9 @@ using LineSource = std::function<void(const std::function<void(std::string_view)
 // Writes a temporary file beside the target, flushes it to disk and renames it into place, so
 // the file saved before stays whole when anything fails; a symbolic link keeps pointing at its
 // target, which gets the new bytes. The `count` lines of `source` are encoded as they come and
-// written through a buffer of fixed size, so no copy of the whole file is ever in memory. On
-// failure `error` names the file and the reason.
+// written through a buffer of fixed size, so no copy of the whole file is ever in memory. When
+// the bytes turn out to be those the file holds already, nothing is written or flushed and the
+// file stays as it is. On failure `error` names the file and the reason.
 bool SaveLines(const std::string& fileName, size_t count, const LineSource& source,
                std::string& error);
 bool SaveLines(const std::string& fileName, const std::vector<std::string>& lines,

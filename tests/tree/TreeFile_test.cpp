@@ -1,6 +1,7 @@
 #include "tree/TreeFile.h"
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <clocale>
 #include <csignal>
@@ -318,6 +319,46 @@ TEST_F(TreeFilePersistenceTest, StreamedSavesKeepEveryLineAndTheirCount) {
     std::string reason;
     ASSERT_EQ(file.Load("Sentinex.dat", reason), treefile::LoadOutcome::Loaded);
     EXPECT_EQ(Lines(file.Lines().begin(), file.Lines().end()), lines);
+}
+
+// A save of the bytes the file holds leaves the file itself alone (same inode, nothing
+// flushed); any other bytes replace it whole, wherever they begin to differ: in the first
+// buffer, inside a line larger than the buffer, or at the end of a file that is longer.
+TEST_F(TreeFilePersistenceTest, ASaveOfTheSameBytesLeavesTheFileAlone) {
+    Lines lines;
+    for (int i = 0; i < 3000; ++i)
+        lines.push_back("line " + std::to_string(i) + std::string(i % 300, 'x'));
+    lines.insert(lines.begin() + 1000, std::string(700 * 1024, 'L'));
+    const std::string bytes = treefile::EncodeLines(lines);
+    struct Case {
+        const char* what;
+        std::string before;
+    };
+    std::string insideLargeLine = bytes;
+    insideLargeLine[bytes.find('L') + 600 * 1024] = 'M';
+    std::string firstBuffer = bytes;
+    firstBuffer[10] = '?';
+    const Case cases[] = {
+        {"the same bytes", bytes},
+        {"a change in the first buffer", firstBuffer},
+        {"a change inside a large line", insideLargeLine},
+        {"a longer file", bytes + "more"},
+        {"a shorter file", bytes.substr(0, bytes.size() - 5)},
+        {"an empty file", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile("Sentinex.dat", c.before);
+        struct stat before {};
+        ASSERT_EQ(::stat("Sentinex.dat", &before), 0);
+        std::string error;
+        ASSERT_TRUE(treefile::SaveLines("Sentinex.dat", lines, error)) << error;
+        EXPECT_EQ(ReadFile("Sentinex.dat"), bytes);
+        struct stat after {};
+        ASSERT_EQ(::stat("Sentinex.dat", &after), 0);
+        EXPECT_EQ(after.st_ino == before.st_ino, c.before == bytes);
+        EXPECT_FALSE(fs::exists("Sentinex.dat.tmp"));
+    }
 }
 
 TEST_F(TreeFilePersistenceTest, FailedSaveKeepsTheOldFileAndNamesFileAndReason) {

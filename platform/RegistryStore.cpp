@@ -148,7 +148,8 @@ struct State {
     int batchDepth = 0;
     fs::path batchPath;
     std::unique_ptr<WriterLock> batchLock;
-    std::shared_ptr<RegistryHive> batchHive;  // null when the batch could not read the hive
+    std::shared_ptr<RegistryHive> batchHive;        // null when the batch could not read the hive
+    std::shared_ptr<const RegistryHive> batchBase;  // the hive as the batch found it
     bool batchDirty = false;
     // Problems not yet told, the last one told, and whom to tell.
     std::vector<std::string> problems;
@@ -230,6 +231,11 @@ timespec NextModified(const fs::path& path) {
         ++next.tv_sec;
     }
     return next;
+}
+
+// Changes that set every value to what it was leave the file alone: nothing to flush to disk.
+bool SameValues(const RegistryHive& a, const RegistryHive& b) {
+    return a.Serialize() == b.Serialize();
 }
 
 // Replaces the hive file (through a symbolic link, its target) with the hive; the lock must be
@@ -338,7 +344,7 @@ bool UpdateCurrent(const std::function<void(RegistryHive&)>& change) {
         return false;
     auto hive = std::make_shared<RegistryHive>(*current.hive);
     change(*hive);
-    return WriteLocked(state, path, std::move(hive));
+    return SameValues(*hive, *current.hive) || WriteLocked(state, path, std::move(hive));
 }
 
 }  // namespace
@@ -384,8 +390,10 @@ HiveBatch::HiveBatch() {
     if (!state.batchLock->Locked())
         return;
     const Snapshot current = ReadLocked(state, state.batchPath);
-    if (current.status == Status::Ok)
+    if (current.status == Status::Ok) {
+        state.batchBase = current.hive;
         state.batchHive = std::make_shared<RegistryHive>(*current.hive);
+    }
 }
 
 bool HiveBatch::Commit() {
@@ -398,7 +406,12 @@ bool HiveBatch::Commit() {
     if (!state.batchDirty)
         return true;
     state.batchDirty = false;
-    return WriteLocked(state, state.batchPath, state.batchHive);
+    if (SameValues(*state.batchHive, *state.batchBase))
+        return true;
+    if (!WriteLocked(state, state.batchPath, state.batchHive))
+        return false;
+    state.batchBase = state.batchHive;  // later changes copy it first
+    return true;
 }
 
 HiveBatch::~HiveBatch() {
@@ -412,6 +425,7 @@ HiveBatch::~HiveBatch() {
         Commit();
         state.batchDepth = 0;
         state.batchHive.reset();
+        state.batchBase.reset();
         state.batchLock.reset();
     }
     DeliverProblems();

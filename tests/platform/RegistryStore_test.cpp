@@ -4,11 +4,13 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <thread>
+#include <utility>
 
 #include "support/ChildProcess.h"
 #include "support/SettingsFiles.h"
@@ -107,6 +109,34 @@ TEST_F(RegistryStoreTest, BatchWritesOnceAtItsEnd) {
     }
     EXPECT_NE(ReadFile(HivePath()), before);
     ASSERT_EQ(RunInChild([] { return Number("Top") == 2u && Number("Bottom") == 3u; }), 0);
+}
+
+// Writes that set every value to what it was leave the file alone; a batch that commits and
+// then sets a value back still writes it back.
+TEST_F(RegistryStoreTest, WritesThatChangeNothingLeaveTheFileAlone) {
+    ASSERT_TRUE(SetNumber(kKey, "Top", 1));
+    // Every write gives the file a later modification time than it had.
+    const auto modified = [] {
+        struct stat info {};
+        ::stat(HivePath().c_str(), &info);
+        return std::make_pair(info.st_mtim.tv_sec, info.st_mtim.tv_nsec);
+    };
+    const auto written = modified();
+    EXPECT_TRUE(SetNumber(kKey, "Top", 1));
+    {
+        HiveBatch batch;
+        EXPECT_TRUE(SetNumber(kKey, "Top", 2));
+        EXPECT_TRUE(SetNumber(kKey, "Top", 1));
+    }
+    EXPECT_EQ(modified(), written);
+    {
+        HiveBatch batch;
+        EXPECT_TRUE(SetNumber(kKey, "Top", 2));
+        EXPECT_TRUE(batch.Commit());
+        EXPECT_TRUE(SetNumber(kKey, "Top", 1));
+    }
+    EXPECT_NE(modified(), written);
+    ASSERT_EQ(RunInChild([] { return Number("Top") == 1u; }), 0);
 }
 
 TEST_F(RegistryStoreTest, KilledWriterLeavesAWholeHive) {

@@ -21,6 +21,9 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # them; they bring along what Qt loads at run time (the platform plugins with libqt6gui6,
 # Chromium's helper process with libqt6webenginewidgets6).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The sound library is loaded only when the alert sound plays, so dpkg-shlibdeps does not see it;
+# without it the alert is silent.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS libpulse0)
 # The first line of the long description is the summary above; CPack indents the rest.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "Sentinex keeps its user informed about the security advisories that its

@@ -1,5 +1,6 @@
 #include "platform/Sound.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -97,7 +98,9 @@ private:
     std::string m_previousServer;
 };
 
+// The sound library is loaded for the first sound, not with the program.
 TEST_F(SoundWithoutServerTest, PlayingIsSilentAndReturns) {
     EXPECT_FALSE(PlayAlertWave());
     EXPECT_FALSE(PlayAlertWave());
+    EXPECT_NE(dlopen("libpulse-simple.so.0", RTLD_LAZY | RTLD_NOLOAD), nullptr);
 }

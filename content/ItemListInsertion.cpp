@@ -34,6 +34,108 @@ struct Group {
     std::vector<CItemTree::StoredData> pages;
 };
 
+// Grouped records into items, in two passes. The first, record by record in document order,
+// files each record's title and page (through the template) under its group, making groups as
+// they are first needed; a record named other than itemRoot goes to the group of the record
+// before it. The second makes the items, group by group: the tree comes out as if they were
+// made record by record, but the items and their names lie in memory in the order that every
+// later walk over the tree visits them.
+class RecordGrouping {
+public:
+    RecordGrouping(CItemTree& tree, const std::string& itemRoot, const std::string& itemName,
+                   const std::string& groupBy, const std::string& defaultData,
+                   const std::string& templateText, HTREEITEM parent, int image, int selectedImage,
+                   ExpansionBudget& budget)
+        : m_tree(tree),
+          m_itemRoot(itemRoot),
+          m_itemName(itemName),
+          m_groupBy(groupBy),
+          m_defaultData(defaultData),
+          m_budget(budget),
+          m_expander(templateText, &budget),
+          m_parent(parent),
+          m_image(image),
+          m_selectedImage(selectedImage) {
+        // The children of `parent` and the groups made here, and the first of them with each
+        // name, ignoring case. Looking groups up by name keeps a list of thousands of records
+        // linear.
+        for (HTREEITEM child = tree.GetChildItem(parent); child;
+             child = tree.GetNextSiblingItem(child)) {
+            m_groupByName.emplace(text::ToLower(tree.GetItemText(child)), m_groups.size());
+            m_groups.push_back({child, {}, {}, {}});
+        }
+    }
+
+    // The first pass, for one record.
+    void File(const CTagNode& record) {
+        const CTagNode* const field = record.FindChild(m_groupBy);
+        const std::string_view groupName = field ? field->m_strText : std::string_view();
+        const bool selectsGroup = text::EqualsNoCase(record.m_strName, m_itemRoot);
+        if (selectsGroup) {
+            text::ToLower(groupName, m_foldedName);
+            const auto found = m_groupByName.find(m_foldedName);
+            m_group = found == m_groupByName.end() ? kNoGroup : found->second;
+        }
+        if (m_group == kNoGroup) {
+            m_group = m_groups.size();
+            m_groups.push_back(
+                {m_tree.InsertItem(groupName, m_image, m_selectedImage, m_parent), {}, {}, {}});
+            m_tree.SetItemData(m_groups.back().item, m_defaultData);
+            m_groupByName.emplace(selectsGroup ? m_foldedName : text::ToLower(groupName), m_group);
+        }
+        Group& records = m_groups[m_group];
+        if (const CTagNode* title = record.FindChild(m_itemName))
+            records.titles += title->m_strText;
+        records.titleEnds.push_back(records.titles.size());
+        // The pages go into the tree's memory in document order, where the whole list of them
+        // is written once; the items take them over without a copy.
+        try {
+            m_expander.Expand(record, m_page);
+            m_budget.ChargePage(m_page.size());
+        } catch (const ExpansionLimitError& error) {
+            throw ExpansionLimitError("The item pages of \"" +
+                                      std::string(m_tree.GetItemText(m_parent)) +
+                                      "\" are too large: " + error.what() + ".");
+        }
+        records.pages.push_back(m_tree.StoreData(m_page));
+    }
+
+    // The second pass.
+    void MakeItems() {
+        for (const Group& records : m_groups) {
+            std::size_t titleStart = 0;
+            for (std::size_t i = 0; i < records.pages.size(); ++i) {
+                const std::string_view title(records.titles.data() + titleStart,
+                                             records.titleEnds[i] - titleStart);
+                const HTREEITEM item =
+                    m_tree.InsertItem(title, m_image, m_selectedImage, records.item);
+                m_tree.SetItemData(item, records.pages[i]);
+                titleStart = records.titleEnds[i];
+            }
+        }
+    }
+
+private:
+    static constexpr std::size_t kNoGroup = SIZE_MAX;
+
+    CItemTree& m_tree;
+    const std::string& m_itemRoot;
+    const std::string& m_itemName;
+    const std::string& m_groupBy;
+    const std::string& m_defaultData;
+    ExpansionBudget& m_budget;
+    // Every record shows the same template, so it is cut into pieces once for all of them.
+    TemplateExpander m_expander;
+    const HTREEITEM m_parent;
+    const int m_image;
+    const int m_selectedImage;
+    std::vector<Group> m_groups;
+    std::unordered_map<std::string, std::size_t> m_groupByName;
+    std::size_t m_group = kNoGroup;  // the group of the record filed last
+    std::string m_page;
+    std::string m_foldedName;
+};
+
 }  // namespace
 
 void CTagDocument::InsertItems(CItemTree& tree, const std::string& nameKey,
@@ -96,76 +198,25 @@ bool CTagDocument::InsertGroupedItems(CItemTree& tree, const std::string& itemRo
                                       ExpansionBudget* budget) {
     if (m_root.m_children.empty())
         return false;
-    const CTagNode& list = *m_root.m_children.front();
-
-    // The children of `parent` and the groups made here, and the first of them with each
-    // name, ignoring case. Looking groups up by name keeps a list of thousands of records
-    // linear.
-    std::vector<Group> groups;
-    std::unordered_map<std::string, std::size_t> groupByName;
-    for (HTREEITEM child = tree.GetChildItem(parent); child;
-         child = tree.GetNextSiblingItem(child)) {
-        groupByName.emplace(text::ToLower(tree.GetItemText(child)), groups.size());
-        groups.push_back({child, {}, {}, {}});
-    }
-
-    // First pass, in document order: the group, title and page of every record. A record
-    // named other than itemRoot goes to the group of the record before it; groups are made
-    // as they are first needed.
-    constexpr std::size_t kNoGroup = SIZE_MAX;
-    std::size_t group = kNoGroup;
-    std::string page;
-    std::string foldedName;
-    // Every record shows the same template, so it is cut into pieces once for all of them.
     std::optional<ExpansionBudget> ownBudget;
-    if (!budget)
-        budget = &ownBudget.emplace();
-    TemplateExpander expander(templateText, budget);
-    for (const auto& node : list.m_children) {
-        const CTagNode* const field = node->FindChild(groupBy);
-        const std::string_view groupName = field ? field->m_strText : std::string_view();
-        const bool selectsGroup = text::EqualsNoCase(node->m_strName, itemRoot);
-        if (selectsGroup) {
-            text::ToLower(groupName, foldedName);
-            const auto found = groupByName.find(foldedName);
-            group = found == groupByName.end() ? kNoGroup : found->second;
-        }
-        if (group == kNoGroup) {
-            group = groups.size();
-            groups.push_back(
-                {tree.InsertItem(groupName, m_nImage, m_nSelectedImage, parent), {}, {}, {}});
-            tree.SetItemData(groups.back().item, defaultData);
-            groupByName.emplace(selectsGroup ? foldedName : text::ToLower(groupName), group);
-        }
-        Group& records = groups[group];
-        if (const CTagNode* title = node->FindChild(itemName))
-            records.titles += title->m_strText;
-        records.titleEnds.push_back(records.titles.size());
-        // The pages go into the tree's memory in document order, where the whole list of them
-        // is written once; the items take them over without a copy.
-        try {
-            expander.Expand(*node, page);
-            budget->ChargePage(page.size());
-        } catch (const ExpansionLimitError& error) {
-            throw ExpansionLimitError("The item pages of \"" +
-                                      std::string(tree.GetItemText(parent)) +
-                                      "\" are too large: " + error.what() + ".");
-        }
-        records.pages.push_back(tree.StoreData(page));
-    }
+    RecordGrouping grouping(tree, itemRoot, itemName, groupBy, defaultData, templateText, parent,
+                            m_nImage, m_nSelectedImage, budget ? *budget : ownBudget.emplace());
+    for (const auto& record : m_root.m_children.front()->m_children)
+        grouping.File(*record);
+    grouping.MakeItems();
+    return true;
+}
 
-    // Second pass: the items, group by group. The tree comes out as if they were made record
-    // by record, but the items and their names lie in memory in the order that every later
-    // walk over the tree visits them.
-    for (const Group& records : groups) {
-        std::size_t titleStart = 0;
-        for (std::size_t i = 0; i < records.pages.size(); ++i) {
-            const std::string_view title(records.titles.data() + titleStart,
-                                         records.titleEnds[i] - titleStart);
-            const HTREEITEM item = tree.InsertItem(title, m_nImage, m_nSelectedImage, records.item);
-            tree.SetItemData(item, records.pages[i]);
-            titleStart = records.titleEnds[i];
-        }
-    }
+bool CTagDocument::ParseGroupedItems(CItemTree& tree, const std::string& itemRoot,
+                                     const std::string& itemName, const std::string& groupBy,
+                                     const std::string& defaultData,
+                                     const std::string& templateText, HTREEITEM parent,
+                                     ExpansionBudget* budget) {
+    std::optional<ExpansionBudget> ownBudget;
+    RecordGrouping grouping(tree, itemRoot, itemName, groupBy, defaultData, templateText, parent,
+                            m_nImage, m_nSelectedImage, budget ? *budget : ownBudget.emplace());
+    if (!ParseRecords([&grouping](const CTagNode& record) { grouping.File(record); }))
+        return false;
+    grouping.MakeItems();
     return true;
 }

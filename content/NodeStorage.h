@@ -32,6 +32,20 @@ public:
     // Forgets everything allocated, and the note below.
     void Rewind();
 
+    // A point in the storage: RewindTo forgets everything allocated after it, so that a parser
+    // can use the same memory over and over for parts of a document it is done with.
+    struct Mark {
+        std::size_t block;
+        std::uintptr_t next;
+        std::uintptr_t end;
+    };
+    Mark GetMark() const { return {m_block, m_next, m_end}; }
+    void RewindTo(const Mark& mark) {
+        m_block = mark.block;
+        m_next = mark.next;
+        m_end = mark.end;
+    }
+
     // Notes that a node from elsewhere hangs below a node placed here: the tree can then no
     // longer be released by rewinding alone.
     void NoteForeignNode() { m_bForeignNodes = true; }

@@ -1,6 +1,7 @@
 #include "content/TagDocument.h"
 
 #include <cstring>
+#include <memory_resource>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -40,14 +41,26 @@ inline bool IsBlank(char c) {
 //
 // The children of every open level wait in one shared list and move into their parent's array
 // when the level ends, so each array is allocated once and at its final size.
+//
+// With a record visitor, each child of the first top-level element (a record) goes to the
+// visitor as soon as it is complete and is then forgotten: the storage goes back to where the
+// record began, so the next record takes the same memory. Reading ends with that element.
 class TagParser {
 public:
-    TagParser(const char* p, const char* end, NodeStorage& storage)
-        : m_p(p), m_end(end), m_storage(storage) {}
+    TagParser(const char* p, const char* end, NodeStorage& storage,
+              const CTagDocument::RecordVisitor* records = nullptr)
+        : m_p(p),
+          m_end(end),
+          m_storage(storage),
+          m_records(records),
+          // Rewinding the storage would pull the memory from under lists kept there.
+          m_levels(records ? std::pmr::new_delete_resource() : &storage),
+          m_pending(records ? std::pmr::new_delete_resource() : &storage) {}
 
     void Run(CTagNode& root) {
+        m_root = &root;
         m_levels.push_back({&root, 0});
-        while (m_p != m_end && !m_levels.empty())
+        while (m_p != m_end && !m_levels.empty() && !m_recordsDone)
             ReadElement();
         while (!m_levels.empty())
             CloseLevel();
@@ -88,13 +101,20 @@ private:
             CloseLevel();
             return;
         }
+        CTagNode* const parent = m_levels.back().node;
+        if (parent == m_recordParent)
+            m_recordStart = m_storage.GetMark();
         m_pending.push_back(CTagNode::New(m_storage, std::string_view(nameBegin, nameLength),
                                           std::string_view(textBegin, textEnd - textBegin),
-                                          m_levels.back().node));
+                                          parent));
+        if (m_records && parent == m_root && !m_recordParent)
+            m_recordParent = m_pending.back().get();
         const bool closed = nameLength == static_cast<size_t>(closeEnd - closeBegin) &&
                             std::memcmp(nameBegin, closeBegin, nameLength) == 0;
         if (!closed)
             m_levels.push_back({m_pending.back().get(), m_pending.size()});
+        else
+            Completed(*m_pending.back());
     }
 
     void CloseLevel() {
@@ -104,14 +124,38 @@ private:
                                       m_pending.size() - level.firstChild);
         m_pending.erase(m_pending.begin() + static_cast<std::ptrdiff_t>(level.firstChild),
                         m_pending.end());
+        Completed(*level.node);
+    }
+
+    // The node, the last one waiting, has all of its children.
+    void Completed(CTagNode& node) {
+        if (!m_recordParent)
+            return;
+        if (&node == m_recordParent) {
+            m_recordsDone = true;
+            return;
+        }
+        if (node.m_pParent != m_recordParent)
+            return;
+        (*m_records)(node);
+        // Placed in the storage, the record and its subtree need no destructor.
+        m_pending.back().release();
+        m_pending.pop_back();
+        m_storage.RewindTo(m_recordStart);
     }
 
     const char* m_p;
     const char* const m_end;
     NodeStorage& m_storage;
-    // Kept in the node storage too: growing them then costs no heap allocation.
-    std::pmr::vector<Level> m_levels{&m_storage};
-    std::pmr::vector<CTagNode::Ptr> m_pending{&m_storage};
+    const CTagDocument::RecordVisitor* const m_records;
+    CTagNode* m_root = nullptr;
+    CTagNode* m_recordParent = nullptr;  // the first top-level element, with a record visitor
+    NodeStorage::Mark m_recordStart{};   // where the record being read began
+    bool m_recordsDone = false;          // the first top-level element is complete
+    // Kept in the node storage too, unless records are visited: growing them then costs no
+    // heap allocation.
+    std::pmr::vector<Level> m_levels;
+    std::pmr::vector<CTagNode::Ptr> m_pending;
 };
 
 }  // namespace
@@ -134,8 +178,7 @@ void CTagDocument::ReleaseNodes() {
     m_nodeStorage.Rewind();
 }
 
-bool CTagDocument::Parse() {
-    ReleaseNodes();
+const char* CTagDocument::FirstElement() const {
     const char* const end = m_strText.data() + m_strText.size();
     // Skip the prolog: up to the first "?", past the next ">", then any "<!" declarations or
     // comments up to the first element. A text without "?" has no elements.
@@ -146,8 +189,20 @@ bool CTagDocument::Parse() {
     p = Find(p, end, '<');
     while (end - p >= 2 && p[0] == '<' && p[1] == '!')
         p = Find(p + 2, end, '<');
-    TagParser(p, end, m_nodeStorage).Run(m_root);
+    return p;
+}
+
+bool CTagDocument::Parse() {
+    ReleaseNodes();
+    TagParser(FirstElement(), m_strText.data() + m_strText.size(), m_nodeStorage).Run(m_root);
     return true;
+}
+
+bool CTagDocument::ParseRecords(const RecordVisitor& record) {
+    ReleaseNodes();
+    TagParser(FirstElement(), m_strText.data() + m_strText.size(), m_nodeStorage, &record)
+        .Run(m_root);
+    return !m_root.m_children.empty();
 }
 
 int CTagDocument::CountNodes(const CTagNode* node) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "content/NodeStorage.h"
@@ -20,6 +21,13 @@ public:
 
     // Rebuilds the tree from m_strText; never fails, malformed text gives a smaller tree.
     bool Parse() override;
+
+    // Parses m_strText as Parse does, but hands each child of the first top-level element (a
+    // record) to `record` as soon as it is complete, and forgets it after the call: a list of
+    // any length then takes the memory of one record. The tree keeps no record, and nothing
+    // after the first top-level element is read. False when the text has no element at all.
+    using RecordVisitor = std::function<void(const CTagNode& record)>;
+    bool ParseRecords(const RecordVisitor& record);
 
     // The invisible root: its children are the document's top-level elements. Never null.
     CTagNode* GetRoot() { return &m_root; }
@@ -45,10 +53,18 @@ public:
                             const std::string& itemName, const std::string& groupBy,
                             const std::string& defaultData, const std::string& templateText,
                             TreeItem* parent, ExpansionBudget* budget = nullptr);
+    // The same for the records of m_strText as ParseRecords reads them, so that the parsed
+    // list is never in memory as a whole.
+    bool ParseGroupedItems(CItemTree& tree, const std::string& itemRoot,
+                           const std::string& itemName, const std::string& groupBy,
+                           const std::string& defaultData, const std::string& templateText,
+                           TreeItem* parent, ExpansionBudget* budget = nullptr);
 
 private:
     // Deletes the tree below the root and makes the storage free for the next one.
     void ReleaseNodes();
+    // Where the elements of m_strText begin, past its prolog.
+    const char* FirstElement() const;
 
     // Holds the nodes of the parsed tree; declared before m_root so that it outlives them.
     NodeStorage m_nodeStorage;

@@ -8,12 +8,16 @@ CWebDocument::CWebDocument() {
 }
 
 void CWebDocument::Load(const std::string& url) {
-    if (!text::EqualsNoCase(url, m_strURL))
-        m_strURL = url;
-    Load();
+    Download(url);
+    Parse();
 }
 
 void CWebDocument::Load() {
+    Load(m_strURL);
+}
+
+void CWebDocument::Download(const std::string& url) {
+    if (!text::EqualsNoCase(url, m_strURL))
+        m_strURL = url;
     m_strText = InternetSession::Shared().Get(m_strURL);
-    Parse();
 }

@@ -21,6 +21,8 @@ public:
     void Load(const std::string& url);
     // Downloads the stored address again.
     void Load();
+    // Load without Parse: for a document whose text is interpreted in some other way.
+    void Download(const std::string& url);
 
     std::string m_strText;  // the body of the last successful download
     std::string m_strURL;   // the address of the document

@@ -30,12 +30,18 @@ std::string DecodeAddress(std::string address) {
     return address;
 }
 
-// Downloads and parses the item list at the (encoded) address, for items that start unread.
-// The nodes of a parsed list hold copies of their names and texts, so the downloaded text, as
-// large as the list, is given back before the items are made.
-void LoadItemList(CTagDocument& list, const std::string& address) {
+// Downloads the item list at the (encoded) address, for items that start unread.
+void DownloadItemList(CTagDocument& list, const std::string& address) {
     list.m_nImage = list.m_nSelectedImage = StatusUnread;
-    list.Load(serveraddress::Take(DecodeAddress(address)));
+    list.Download(serveraddress::Take(DecodeAddress(address)));
+}
+
+// Downloads and parses the item list. The nodes of a parsed list hold copies of their names
+// and texts, so the downloaded text, as large as the list, is given back before the items are
+// made.
+void LoadItemList(CTagDocument& list, const std::string& address) {
+    DownloadItemList(list, address);
+    list.Parse();
     std::string().swap(list.m_strText);
 }
 
@@ -130,11 +136,13 @@ std::string TreeRebuildJob::BuildGroupedFolder(const CTagNode& folder, HTREEITEM
         return FormatErrorText("(SubLevels 2: " + name + ")");
     m_tree.SetItemData(item, defaultData);
     CTagDocument list;
-    LoadItemList(list, loadUrl);
+    // Parsed record by record while the items are made: the parsed list, several times the
+    // size of its text, is never in memory as a whole.
+    DownloadItemList(list, loadUrl);
     CWebDocument itemTemplate;
     itemTemplate.Load(serveraddress::Take(templateUrl));
-    if (!list.InsertGroupedItems(m_tree, itemRoot, itemName, groupBy, defaultData,
-                                 itemTemplate.m_strText, item, &m_budget))
+    if (!list.ParseGroupedItems(m_tree, itemRoot, itemName, groupBy, defaultData,
+                                itemTemplate.m_strText, item, &m_budget))
         return FormatErrorText("(Template Acces)");
     return {};
 }

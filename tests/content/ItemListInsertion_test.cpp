@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -137,6 +138,56 @@ TEST_F(ItemListInsertionTest, OtherRecordNamesJoinTheGroupBefore) {
     EXPECT_EQ(Items(),
               (Lines{"Folder|EXISTING=0:", "Folder|EXISTING|d=1:", "Folder|BSD=1:dflt",
                      "Folder|BSD|a=1:", "Folder|=1:dflt", "Folder||b=1:", "Folder||c=1:"}));
+}
+
+// Records read while parsing are filed exactly as those of the parsed list, however the tags
+// nest, end early or break off.
+TEST_F(ItemListInsertionTest, RecordsReadWhileParsingGiveTheSameItems) {
+    const std::string templateText = "%Title%/%Id%/%Note%";
+    const char* const bodies[] = {
+        kRecords,
+        "<List><Record><Platform>A</Platform><Title>t</Title><Id>1</Id><Note><Deep>x</Deep>"
+        "</Note>after</Record><Record>bare text</Record><Other><Title>o</Title></Other></List>"
+        "<Second><Record><Title>never</Title></Record></Second>",
+        "<List><Record><Platform>A</Platform><Title>t</Title></Wrong><Record><Title>u</Title>",
+        "<List><Record><Title>a</Title></Record></><Record><Title>b</Title></Record>",
+        "<List></List><List><Record><Title>late</Title></Record></List>",
+        "<List>just text</List>",
+        "<Lone>",
+    };
+    for (const char* body : bodies) {
+        SCOPED_TRACE(body);
+        Parse(body);
+        m_doc.m_nImage = m_doc.m_nSelectedImage = 1;
+        ASSERT_TRUE(m_doc.InsertGroupedItems(m_tree, "Record", "Title", "Platform", "d",
+                                             templateText, m_folder));
+        const Lines parsedWhole = Items();
+        m_tree.DeleteAllItems();
+        m_folder = m_tree.InsertItem("Folder", 1, 1);
+        m_doc.m_strText = "<?xml version=\"1.0\"?>" + std::string(body);
+        ASSERT_TRUE(m_doc.ParseGroupedItems(m_tree, "Record", "Title", "Platform", "d",
+                                            templateText, m_folder));
+        EXPECT_EQ(Items(), parsedWhole);
+        m_tree.DeleteAllItems();
+        m_folder = m_tree.InsertItem("Folder", 1, 1);
+    }
+    m_doc.m_strText = "<?xml?> no element";
+    EXPECT_FALSE(m_doc.ParseGroupedItems(m_tree, "Record", "Title", "Platform", "d", "", m_folder));
+    EXPECT_EQ(m_tree.GetCount(), 1);
+}
+
+// A long list is read in the memory of a few records: every record takes the place of the one
+// before it.
+TEST_F(ItemListInsertionTest, RecordsReadWhileParsingShareTheirMemory) {
+    std::string body = "<List>";
+    for (int i = 0; i < 2000; ++i)
+        body += "<Record><Platform>P</Platform><Title>" + std::to_string(i) +
+                "</Title><Id>x</Id></Record>";
+    m_doc.m_strText = "<?xml?>" + body + "</List>";
+    std::set<const CTagNode*> places;
+    ASSERT_TRUE(m_doc.ParseRecords([&](const CTagNode& record) { places.insert(&record); }));
+    EXPECT_EQ(places.size(), 1u);
+    EXPECT_TRUE(m_doc.GetRoot()->m_children.front()->m_children.empty());
 }
 
 TEST_F(ItemListInsertionTest, DocumentWithoutElementsInsertsNothing) {

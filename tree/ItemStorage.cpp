@@ -26,6 +26,15 @@ void ItemStorage::DeleteItem(TreeItem* item) {
     m_freeItems.push_back(item);
 }
 
+bool ItemStorage::Holds(std::string_view text) const {
+    for (const PageBlock& block : m_adopted) {
+        const char* const begin = reinterpret_cast<const char*>(block.data());
+        if (text.data() >= begin && text.data() + text.size() <= begin + block.size())
+            return true;
+    }
+    return false;
+}
+
 void ItemStorage::Clear() {
     if (m_itemBlocks.size() > kKeptItemBlocks)
         m_itemBlocks.erase(m_itemBlocks.begin() + kKeptItemBlocks, m_itemBlocks.end());
@@ -35,4 +44,6 @@ void ItemStorage::Clear() {
     m_freeItems.shrink_to_fit();
     m_names.Clear();
     m_data.Clear();
+    m_adopted.clear();
+    m_adopted.shrink_to_fit();
 }

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/PageBlock.h"
@@ -34,13 +35,23 @@ public:
     TreeItem* NewItem();
     // Destroys an item made by NewItem and keeps its place for the next one.
     void DeleteItem(TreeItem* item);
-    // Copies that live as long as the storage is not cleared.
-    std::string_view StoreName(std::string_view name) { return m_names.Store(name); }
-    std::string_view StoreData(std::string_view data) { return m_data.Store(data); }
+    // Copies that live as long as the storage is not cleared. A text that lies in a block the
+    // storage has taken over is that copy already.
+    std::string_view StoreName(std::string_view name) {
+        return Holds(name) ? name : m_names.Store(name);
+    }
+    std::string_view StoreData(std::string_view data) {
+        return Holds(data) ? data : m_data.Store(data);
+    }
+    // Takes over a block of texts (a tree file read whole) until Clear: the names and data that
+    // lie in it are then stored where they are, without a copy of their own.
+    void Adopt(PageBlock block) { m_adopted.push_back(std::move(block)); }
     // Forgets every item, name and data; the items must have been deleted.
     void Clear();
 
 private:
+    bool Holds(std::string_view text) const;
+
     static constexpr std::size_t kItemsPerBlock = 1024;
     static constexpr std::size_t kKeptItemBlocks = 2;
 
@@ -49,4 +60,5 @@ private:
     std::vector<void*> m_freeItems;  // places of deleted items
     TextBlocks m_names{64 * 1024, 256 * 1024};
     TextBlocks m_data{1024 * 1024, 1024 * 1024};
+    std::vector<PageBlock> m_adopted;
 };

@@ -412,6 +412,8 @@ void CItemTree::OnAttach() {
     std::string reason;
     switch (file.Load(m_strFileName, reason)) {
         case treefile::LoadOutcome::Loaded:
+            // The names and data of the items stay where the file's bytes lie.
+            m_storage.Adopt(file.TakeBytes());
             ReadItemLines(file.Lines().data(), file.Lines().size());
             break;
         case treefile::LoadOutcome::Missing:

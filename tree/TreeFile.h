@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/PageBlock.h"
@@ -36,6 +37,8 @@ public:
     // `reason` says why, and there are no lines.
     LoadOutcome Load(const std::string& fileName, std::string& reason);
     const std::vector<std::string_view>& Lines() const { return m_lines; }
+    // The bytes most lines point into, for the caller to keep as long as it uses them.
+    PageBlock TakeBytes() { return std::move(m_bytes); }
 
 private:
     PageBlock m_bytes;

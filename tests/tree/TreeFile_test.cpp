@@ -178,6 +178,37 @@ TEST_F(TreeFilePersistenceTest, MissingOrUnnamedFileLoadsNothingQuietly) {
     EXPECT_TRUE(messages.texts.empty());
 }
 
+// The items of a loaded tree keep their names and data in the file's bytes: copies into
+// another tree, and the loaded tree's own later changes, outlive it and its storage.
+TEST_F(TreeFilePersistenceTest, LoadedItemsOutliveTheBytesTheyWereReadFrom) {
+    {
+        CItemTree tree;
+        tree.SetFileName("Sentinex.dat");
+        Fill(tree);
+        tree.OnDestroy();
+    }
+    CItemTree copy;
+    Lines expected;
+    {
+        CItemTree loaded;
+        loaded.SetFileName("Sentinex.dat");
+        loaded.OnAttach();
+        const HTREEITEM news = loaded.GetRootItem();
+        loaded.SetItemText(loaded.GetChildItem(news), "Renamed");
+        loaded.SetItemData(loaded.GetChildItem(news), "http://host/b");
+        loaded.CopySubtree(TVI_ROOT, news);
+        loaded.CopySubtree(TVI_ROOT, loaded.GetNextSiblingItem(news));
+        loaded.WriteItemLines(expected, TVI_ROOT);
+        CItemTree moved;
+        loaded.SwapItems(moved);
+        for (HTREEITEM item = moved.GetRootItem(); item; item = moved.GetNextSiblingItem(item))
+            copy.CopySubtree(TVI_ROOT, item);
+    }
+    Lines copied;
+    copy.WriteItemLines(copied, TVI_ROOT);
+    EXPECT_EQ(copied, expected);
+}
+
 // A file that cannot be read is kept for the user under a name of its own and named in a
 // message; the tree starts empty, and what it saves later does not replace those bytes.
 TEST_F(TreeFilePersistenceTest, AFileThatCannotBeReadIsSetAsideAndNamed) {

@@ -55,37 +55,27 @@ void PutCount(std::string& out, size_t count) {
     }
 }
 
-// Reads exactly size bytes at the file's position; false at its end or on an error.
-bool ReadExactly(int fd, char* bytes, size_t size) {
-    while (size != 0) {
-        const ssize_t got = ::read(fd, bytes, size);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return false;
-        bytes += got;
-        size -= static_cast<size_t>(got);
-    }
-    return true;
-}
-
-// Encodes lines into a buffer of fixed size and puts it out each time it fills; a line larger
-// than the buffer is put out directly.
+// Encodes lines and puts them out through a buffer of fixed size; a line larger than the
+// buffer is written directly.
 //
-// While every byte so far equals the file being replaced, what is put out is only compared
-// with that file: a save of the bytes the file already holds (a refresh that changed nothing)
-// writes nothing and leaves the file as it is, without the cost of a flush to disk. At the
-// first difference the equal part is copied over from that file, and writing takes over.
+// While every byte so far equals the file being replaced, the lines are only compared with
+// that file, read in steps of the buffer's size: a save of the bytes the file holds already (a
+// refresh that changed nothing) writes nothing and leaves the file as it is, without the cost
+// of a flush to disk. At the first difference the equal part is copied over from that file,
+// and writing takes over.
 class LineStream {
 public:
     // previousFd: the file being replaced, read from its start; -1 when there is none.
     LineStream(int fd, int previousFd) : m_fd(fd), m_previousFd(previousFd) {
-        m_buffer.reserve(kWriteBufferSize);
         if (m_previousFd >= 0)
             m_previous.reset(new char[kWriteBufferSize]);
     }
 
-    void Count(size_t count) { PutCount(m_buffer, count); }
+    void Count(size_t count) {
+        m_prefix.clear();
+        PutCount(m_prefix, count);
+        Put(m_prefix);
+    }
 
     void Add(std::string_view line) {
         ++m_lines;
@@ -95,23 +85,17 @@ public:
             m_error = EFBIG;
             return;
         }
-        PutLength(m_buffer, line.size());
-        if (m_buffer.size() + line.size() > kWriteBufferSize) {
-            Flush();
-            if (line.size() >= kWriteBufferSize) {
-                Put(line);
-                return;
-            }
-        }
-        m_buffer += line;
+        m_prefix.clear();
+        PutLength(m_prefix, line.size());
+        Put(m_prefix);
+        Put(line);
     }
 
     // The errno of the first failure, 0 when every line was put out.
     int Finish() {
-        Flush();
-        char extra;
-        if (Comparing() && m_error == 0 && ReadExactly(m_previousFd, &extra, 1))
+        if (Comparing() && !AtEndOfPrevious())
             StopComparing();  // the previous file is longer
+        Flush();
         return m_error;
     }
     size_t Lines() const { return m_lines; }
@@ -121,29 +105,54 @@ public:
 private:
     bool Comparing() const { return m_previous != nullptr; }
 
-    void Flush() {
-        Put(m_buffer);
-        m_buffer.clear();
-    }
-
     void Put(std::string_view bytes) {
-        if (m_error == 0 && Comparing() && !SameAsPrevious(bytes))
+        if (m_error != 0)
+            return;
+        if (Comparing()) {
+            const size_t same = Compare(bytes);
+            if (same == bytes.size())
+                return;
             StopComparing();
-        if (m_error == 0 && !Comparing() && !atomicfile::WriteAll(m_fd, bytes))
-            m_error = errno;
+            bytes.remove_prefix(same);
+        }
+        if (m_buffer.size() + bytes.size() > kWriteBufferSize)
+            Flush();
+        if (bytes.size() >= kWriteBufferSize)
+            Write(bytes);
+        else
+            m_buffer += bytes;
     }
 
-    // Compares the bytes with the next ones of the previous file.
-    bool SameAsPrevious(std::string_view bytes) {
-        for (size_t at = 0; at < bytes.size(); at += kWriteBufferSize) {
-            const size_t size = std::min(bytes.size() - at, kWriteBufferSize);
-            if (!ReadExactly(m_previousFd, m_previous.get(), size) ||
-                std::memcmp(m_previous.get(), bytes.data() + at, size) != 0)
-                return false;
+    // How many of the bytes are known to equal the next ones of the previous file: all of
+    // them, or fewer at a difference (then the count stops at the start of a compared step).
+    size_t Compare(std::string_view bytes) {
+        size_t same = 0;
+        while (same < bytes.size()) {
+            if (m_previousAt == m_previousRead && !ReadPrevious())
+                break;
+            const size_t size = std::min(bytes.size() - same, m_previousRead - m_previousAt);
+            if (std::memcmp(m_previous.get() + m_previousAt, bytes.data() + same, size) != 0)
+                break;
+            m_previousAt += size;
+            m_matched += size;
+            same += size;
         }
-        m_matched += bytes.size();
-        return true;
+        return same;
     }
+
+    // Reads the next step of the previous file; false at its end or on an error.
+    bool ReadPrevious() {
+        for (;;) {
+            const ssize_t got = ::read(m_previousFd, m_previous.get(), kWriteBufferSize);
+            if (got < 0 && errno == EINTR)
+                continue;
+            m_previousAt = 0;
+            m_previousRead = got > 0 ? static_cast<size_t>(got) : 0;
+            return got > 0;
+        }
+    }
+
+    bool AtEndOfPrevious() { return m_previousAt == m_previousRead && !ReadPrevious(); }
 
     // Copies the bytes found equal so far from the previous file, which were read moments ago.
     void StopComparing() {
@@ -152,17 +161,35 @@ private:
             const ssize_t got = ::pread(m_previousFd, m_previous.get(), size, off_t(at));
             if (got < 0 && errno == EINTR)
                 continue;
-            if (got <= 0 || !atomicfile::WriteAll(m_fd, {m_previous.get(), size_t(got)}))
+            if (got <= 0)
                 m_error = got == 0 ? EIO : errno;
-            at += got > 0 ? size_t(got) : 0;
+            else
+                Write({m_previous.get(), static_cast<size_t>(got)});
+            at += got > 0 ? static_cast<size_t>(got) : 0;
         }
         m_previous.reset();
+        m_buffer.reserve(kWriteBufferSize);
+    }
+
+    void Flush() {
+        if (!m_buffer.empty())
+            Write(m_buffer);
+        m_buffer.clear();
+    }
+
+    void Write(std::string_view bytes) {
+        if (m_error == 0 && !atomicfile::WriteAll(m_fd, bytes))
+            m_error = errno;
     }
 
     int m_fd;
     int m_previousFd;
-    std::unique_ptr<char[]> m_previous;  // what is read of the previous file; null: writing
-    size_t m_matched = 0;                // bytes found equal to the previous file's
+    // A step of the previous file while comparing, its bytes read and compared; null: writing.
+    std::unique_ptr<char[]> m_previous;
+    size_t m_previousRead = 0;
+    size_t m_previousAt = 0;
+    size_t m_matched = 0;  // bytes found equal to the previous file's
+    std::string m_prefix;  // the length prefix of the line being put out
     std::string m_buffer;
     size_t m_lines = 0;
     int m_error = 0;

@@ -6,12 +6,14 @@
 #include <new>
 #include <utility>
 
-PageBlock::PageBlock(std::size_t size) {
+PageBlock::PageBlock(std::size_t size, Mapping mapping) {
     static const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
     m_size = (size + page - 1) / page * page;
     if (m_size == 0)
         return;
-    m_data = mmap(nullptr, m_size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    const int populate = mapping == AtOnce ? MAP_POPULATE : 0;
+    m_data = mmap(nullptr, m_size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | populate,
+                  -1, 0);
     if (m_data == MAP_FAILED) {
         m_data = nullptr;
         m_size = 0;

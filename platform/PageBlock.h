@@ -9,9 +9,13 @@
 // gone. Untouched pages of a block cost no memory.
 class PageBlock {
 public:
+    // When the pages are mapped: as they are first touched, or all at once for a block about
+    // to be filled, which then costs one call instead of a page fault per page.
+    enum Mapping { OnFirstUse, AtOnce };
+
     PageBlock() = default;
     // At least `size` bytes; throws std::bad_alloc when the system has none.
-    explicit PageBlock(std::size_t size);
+    explicit PageBlock(std::size_t size, Mapping mapping = OnFirstUse);
     ~PageBlock();
     PageBlock(PageBlock&& other) noexcept;
     PageBlock& operator=(PageBlock&& other) noexcept;

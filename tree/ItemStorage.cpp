@@ -13,8 +13,10 @@ TreeItem* ItemStorage::NewItem() {
         m_freeItems.pop_back();
     } else {
         const std::size_t block = m_itemsUsed / kItemsPerBlock;
+        // Items that have filled a block are likely to fill the next one as well.
         if (block == m_itemBlocks.size())
-            m_itemBlocks.emplace_back(kItemsPerBlock * sizeof(TreeItem));
+            m_itemBlocks.emplace_back(kItemsPerBlock * sizeof(TreeItem),
+                                      block == 0 ? PageBlock::OnFirstUse : PageBlock::AtOnce);
         place = m_itemBlocks[block].data() + (m_itemsUsed % kItemsPerBlock) * sizeof(TreeItem);
         ++m_itemsUsed;
     }

@@ -11,7 +11,9 @@ std::string_view TextBlocks::Store(std::string_view text) {
         m_blockUsed = 0;
     }
     if (m_block == m_blocks.size()) {
-        m_blocks.emplace_back(std::max(m_blockSize, text.size()));
+        // Texts that have filled a block are likely to fill the next one as well.
+        m_blocks.emplace_back(std::max(m_blockSize, text.size()),
+                              m_blocks.empty() ? PageBlock::OnFirstUse : PageBlock::AtOnce);
     }
     char* at = reinterpret_cast<char*>(m_blocks[m_block].data()) + m_blockUsed;
     std::memcpy(at, text.data(), text.size());

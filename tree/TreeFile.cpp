@@ -349,11 +349,11 @@ LoadOutcome FileLines::Load(const std::string& fileName, std::string& reason) {
     const size_t expected = error == 0 && ::fstat(fd, &info) == 0 && info.st_size > 0
                                 ? static_cast<size_t>(info.st_size) + 1
                                 : 4096;
-    PageBlock bytes(error == 0 ? expected : 0);
+    PageBlock bytes(error == 0 ? expected : 0, PageBlock::AtOnce);
     size_t size = 0;
     while (error == 0) {
         if (size == bytes.size()) {
-            PageBlock larger(2 * bytes.size());
+            PageBlock larger(2 * bytes.size(), PageBlock::AtOnce);
             std::memcpy(larger.data(), bytes.data(), size);
             bytes = std::move(larger);
         }

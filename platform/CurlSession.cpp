@@ -286,10 +286,13 @@ std::string CurlSession::Download(const std::string& url) {
         return std::move(cached->body);
     }
     // Only a whole document replaces the copy: an error page says nothing about it.
-    if (m_cache && status == 200)
-        m_cache->Store(url, {ResponseHeader(m_curl, "ETag"),
-                             ResponseHeader(m_curl, "Last-Modified"), transfer.bytes});
-    return std::move(transfer.bytes);
+    if (!m_cache || status != 200)
+        return std::move(transfer.bytes);
+    // The body goes through the entry without a copy.
+    HttpCache::Entry fresh{ResponseHeader(m_curl, "ETag"), ResponseHeader(m_curl, "Last-Modified"),
+                           std::move(transfer.bytes)};
+    m_cache->Store(url, fresh);
+    return std::move(fresh.body);
 }
 
 std::string CurlSession::ReadLocalFile(const std::string& url) const {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -40,23 +41,18 @@ std::uint64_t Checksum(std::string_view url, const HttpCache::Entry& entry) {
     return Fnv1a(entry.body, hash);
 }
 
-std::string Serialize(const std::string& url, const HttpCache::Entry& entry) {
+// The first line of the entry: its tag, the sizes of the four parts and their checksum.
+std::string EntryHead(const std::string& url, const HttpCache::Entry& entry) {
     char head[160];
     std::snprintf(head, sizeof head, "%s %zu %zu %zu %zu %016" PRIx64 "\n", kEntryTag, url.size(),
                   entry.etag.size(), entry.lastModified.size(), entry.body.size(),
                   Checksum(url, entry));
-    std::string bytes = head;
-    bytes.reserve(bytes.size() + url.size() + entry.etag.size() + entry.lastModified.size() +
-                  entry.body.size());
-    bytes += url;
-    bytes += entry.etag;
-    bytes += entry.lastModified;
-    bytes += entry.body;
-    return bytes;
+    return head;
 }
 
-// The entry in bytes when they hold one for url, whole and unchanged.
-std::optional<HttpCache::Entry> Parse(const std::string& bytes, const std::string& url) {
+// The entry in bytes when they hold one for url, whole and unchanged. The body, the last part,
+// keeps the bytes' memory: a body of megabytes is never in memory twice.
+std::optional<HttpCache::Entry> Parse(std::string bytes, const std::string& url) {
     const size_t lineEnd = bytes.find('\n');
     if (lineEnd == std::string::npos || lineEnd > 200)
         return std::nullopt;
@@ -79,7 +75,10 @@ std::optional<HttpCache::Entry> Parse(const std::string& bytes, const std::strin
     }
     if (at != bytes.size() || fields[0] != url)
         return std::nullopt;
-    HttpCache::Entry entry{std::string(fields[1]), std::string(fields[2]), std::string(fields[3])};
+    HttpCache::Entry entry{std::string(fields[1]), std::string(fields[2]), {}};
+    const size_t bodyStart = static_cast<size_t>(fields[3].data() - bytes.data());
+    entry.body = std::move(bytes);
+    entry.body.erase(0, bodyStart);
     if (Checksum(url, entry) != checksum)
         return std::nullopt;
     return entry;
@@ -137,7 +136,7 @@ std::optional<HttpCache::Entry> HttpCache::Find(const std::string& url) const {
     const std::string path = EntryPath(url);
     // The head, the address and the validators come on top of the largest body kept.
     const std::optional<std::string> bytes = ReadWhole(path, m_maxBytes + (1u << 20));
-    std::optional<Entry> entry = bytes ? Parse(*bytes, url) : std::nullopt;
+    std::optional<Entry> entry = bytes ? Parse(std::move(*bytes), url) : std::nullopt;
     // A damaged entry, or one of another address with the same hash, would only be read again.
     if (!entry)
         ::unlink(path.c_str());
@@ -155,7 +154,17 @@ void HttpCache::Store(const std::string& url, const Entry& entry) const {
     }
     std::error_code error;
     fs::create_directories(folder, error);
-    if (atomicfile::Replace(path, Serialize(url, entry), 0600) == 0)
+    // Written part by part: the body, megabytes for a large list, is not copied.
+    const std::string head = EntryHead(url, entry);
+    atomicfile::Replacement replacement(path, 0600);
+    int failure = replacement.Error();
+    for (const std::string_view part :
+         {std::string_view(head), std::string_view(url), std::string_view(entry.etag),
+          std::string_view(entry.lastModified), std::string_view(entry.body)}) {
+        if (failure == 0 && !atomicfile::WriteAll(replacement.Fd(), part))
+            failure = errno;
+    }
+    if (failure == 0 && replacement.Commit() == 0)
         Trim(folder, path);
 }
 

@@ -217,6 +217,8 @@ bool CTagDocument::ParseGroupedItems(CItemTree& tree, const std::string& itemRoo
                             m_nImage, m_nSelectedImage, budget ? *budget : ownBudget.emplace());
     if (!ParseRecords([&grouping](const CTagNode& record) { grouping.File(record); }))
         return false;
+    // Every record is filed: the text, as large as the list, goes before the items come.
+    std::string().swap(m_strText);
     grouping.MakeItems();
     return true;
 }

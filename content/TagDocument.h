@@ -54,7 +54,7 @@ public:
                             const std::string& defaultData, const std::string& templateText,
                             TreeItem* parent, ExpansionBudget* budget = nullptr);
     // The same for the records of m_strText as ParseRecords reads them, so that the parsed
-    // list is never in memory as a whole.
+    // list is never in memory as a whole. m_strText is emptied once every record is read.
     bool ParseGroupedItems(CItemTree& tree, const std::string& itemRoot,
                            const std::string& itemName, const std::string& groupBy,
                            const std::string& defaultData, const std::string& templateText,

@@ -45,6 +45,9 @@ inline bool IsBlank(char c) {
 // With a record visitor, each child of the first top-level element (a record) goes to the
 // visitor as soon as it is complete and is then forgotten: the storage goes back to where the
 // record began, so the next record takes the same memory. Reading ends with that element.
+// Whether records are visited is fixed at compile time, so that a whole parse pays nothing for
+// it.
+template <bool kVisitsRecords>
 class TagParser {
 public:
     TagParser(const char* p, const char* end, NodeStorage& storage,
@@ -54,13 +57,13 @@ public:
           m_storage(storage),
           m_records(records),
           // Rewinding the storage would pull the memory from under lists kept there.
-          m_levels(records ? std::pmr::new_delete_resource() : &storage),
-          m_pending(records ? std::pmr::new_delete_resource() : &storage) {}
+          m_levels(kVisitsRecords ? std::pmr::new_delete_resource() : &storage),
+          m_pending(kVisitsRecords ? std::pmr::new_delete_resource() : &storage) {}
 
     void Run(CTagNode& root) {
         m_root = &root;
         m_levels.push_back({&root, 0});
-        while (m_p != m_end && !m_levels.empty() && !m_recordsDone)
+        while (m_p != m_end && !m_levels.empty() && !(kVisitsRecords && m_recordsDone))
             ReadElement();
         while (!m_levels.empty())
             CloseLevel();
@@ -102,12 +105,12 @@ private:
             return;
         }
         CTagNode* const parent = m_levels.back().node;
-        if (parent == m_recordParent)
+        if (kVisitsRecords && parent == m_recordParent)
             m_recordStart = m_storage.GetMark();
         m_pending.push_back(CTagNode::New(m_storage, std::string_view(nameBegin, nameLength),
                                           std::string_view(textBegin, textEnd - textBegin),
                                           parent));
-        if (m_records && parent == m_root && !m_recordParent)
+        if (kVisitsRecords && parent == m_root && !m_recordParent)
             m_recordParent = m_pending.back().get();
         const bool closed = nameLength == static_cast<size_t>(closeEnd - closeBegin) &&
                             std::memcmp(nameBegin, closeBegin, nameLength) == 0;
@@ -129,7 +132,7 @@ private:
 
     // The node, the last one waiting, has all of its children.
     void Completed(CTagNode& node) {
-        if (!m_recordParent)
+        if (!kVisitsRecords || !m_recordParent)
             return;
         if (&node == m_recordParent) {
             m_recordsDone = true;
@@ -194,13 +197,14 @@ const char* CTagDocument::FirstElement() const {
 
 bool CTagDocument::Parse() {
     ReleaseNodes();
-    TagParser(FirstElement(), m_strText.data() + m_strText.size(), m_nodeStorage).Run(m_root);
+    TagParser<false>(FirstElement(), m_strText.data() + m_strText.size(), m_nodeStorage)
+        .Run(m_root);
     return true;
 }
 
 bool CTagDocument::ParseRecords(const RecordVisitor& record) {
     ReleaseNodes();
-    TagParser(FirstElement(), m_strText.data() + m_strText.size(), m_nodeStorage, &record)
+    TagParser<true>(FirstElement(), m_strText.data() + m_strText.size(), m_nodeStorage, &record)
         .Run(m_root);
     return !m_root.m_children.empty();
 }

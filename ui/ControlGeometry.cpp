@@ -25,10 +25,9 @@ Point ClampToMinPoint(Point clientPointer, Point minPoint) {
     return Point{std::max(clientPointer.x, minPoint.x), std::max(clientPointer.y, minPoint.y)};
 }
 
-Size GripTrackSize(Point screenPointer, Point grab, Point windowOrigin, Size gripSize,
-                   Size minTrack) {
-    const int width = screenPointer.x - grab.x - windowOrigin.x + gripSize.cx;
-    const int height = screenPointer.y - grab.y - windowOrigin.y + gripSize.cy;
+Size GripTrackSize(Point clientPointer, Point grab, Size gripSize, Size minTrack) {
+    const int width = clientPointer.x - grab.x + gripSize.cx;
+    const int height = clientPointer.y - grab.y + gripSize.cy;
     return Size{std::max(width - kGripFrame.cx, minTrack.cx),
                 std::max(height - kGripFrame.cy, minTrack.cy)};
 }

@@ -30,12 +30,10 @@ inline constexpr Size kGripFrame{6, 3};
 // Raises a pointer in window client coordinates to at least the minimum point.
 Point ClampToMinPoint(Point clientPointer, Point minPoint);
 
-// The window's tracked size for a pointer (screen coordinates) that grabbed the grip at `grab`
-// (grip coordinates), for a window whose outer top-left is at `windowOrigin` on screen:
-// the size whose bottom-right corner follows the grip's, less the frame allowance, never below
-// the minimum track size.
-Size GripTrackSize(Point screenPointer, Point grab, Point windowOrigin, Size gripSize,
-                   Size minTrack);
+// The window's tracked size for a pointer (window coordinates) that grabbed the grip at `grab`
+// (grip coordinates): the size whose bottom-right corner follows the grip's, less the frame
+// allowance, never below the minimum track size.
+Size GripTrackSize(Point clientPointer, Point grab, Size gripSize, Size minTrack);
 
 // The outer size the window takes when the drag ends: the tracked size plus the frame allowance.
 Size GripOuterSize(Size trackSize);

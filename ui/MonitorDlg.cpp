@@ -328,8 +328,9 @@ void CMonitorDlg::PlaceSavedWindow() {
 }
 
 void CMonitorDlg::ShowInitialState() {
-    // A later start asked for the window while this one started up.
-    if (m_bShowRequested && m_bMinimized) {
+    // A later start asked for the window while this one started up, or the window has nowhere
+    // to go on this desktop.
+    if (m_bMinimized && (m_bShowRequested || !CanLeaveScreen())) {
         m_bMinimized = false;
         PersistSettings(true);
     }
@@ -488,6 +489,10 @@ void CMonitorDlg::OnAbout() {
 // --- Tray ---------------------------------------------------------------------------------
 
 void CMonitorDlg::HideToTray() {
+    // Without a tray, where nothing minimises windows either (weston's XWayland, X11 without a
+    // window manager), the window stays: it could not come back.
+    if (!CanLeaveScreen())
+        return;
     m_bMinimized = true;
     PersistSettings(true);
     ShowInTray(true);
@@ -533,10 +538,18 @@ void CMonitorDlg::ShowAlertItem(const QByteArray& itemKey) {
         m_tree.SelectItem(item);
 }
 
+bool CMonitorDlg::CanMinimize() const {
+    return windowsystem::CanMinimize();
+}
+
+bool CMonitorDlg::CanLeaveScreen() const {
+    return CTrayIcon::Available() || CanMinimize();
+}
+
 void CMonitorDlg::changeEvent(QEvent* event) {
     CFramelessDialog::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange)
-        OnWindowStateChange(static_cast<QWindowStateChangeEvent*>(event)->oldState());
+        OnWindowStateChange();
     // Without a tray the taskbar or the dock brings the window back: that is the way out of the
     // tray. Where the platform reports minimisation its state says so; where it does not
     // (Wayland, which shows a minimised window as normal at once), only the window becoming

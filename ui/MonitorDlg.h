@@ -62,6 +62,7 @@ public:
     // Lays the controls out for a client size; -1, -1 stands for the current one.
     void Layout(int cx = -1, int cy = -1);
 
+    // Into the tray, or minimised where there is none; the window stays where neither can be.
     void HideToTray();
     // A click, middle click or double-click on the tray icon: brings a hidden window back.
     void OnTrayActivated();
@@ -115,6 +116,8 @@ protected:
 
     // Whether the platform says when the window is minimised; Wayland does not.
     virtual bool ReportsMinimisation() const;
+    // Whether the desktop minimises the window on request; weston's XWayland does not.
+    virtual bool CanMinimize() const;
 
     bool IsWindowIconic() const override;
     Rect GetWindowRectangle() const override;
@@ -133,11 +136,13 @@ private:
     void ConfigureControls();
     void PlaceSavedWindow();
     void ShowInTray(bool bHidden);
+    // Whether the window can leave the screen with a way back: into the tray, or minimised.
+    bool CanLeaveScreen() const;
     // The window is back from the tray (or from the taskbar, where there is no tray).
     void ReturnFromTray();
     // Maximize or Restore button, grip hidden or shown.
     void ShowMaximizedControls(bool bMaximized);
-    void OnWindowStateChange(Qt::WindowStates oldState);
+    void OnWindowStateChange();
     // Saves what the exit saves, without ending: the logout's chance to keep the user's work.
     void SaveState();
     void OnTerminationSignal();

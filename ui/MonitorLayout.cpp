@@ -101,11 +101,14 @@ void CMonitorDlg::OnMaximize() {
 
 void CMonitorDlg::OnRestore() {
     m_bMaximized = false;  // first: the state change that follows is the program's own
-    if (isMaximized())
-        showNormal();
     const QRect restore(m_rcRestore.left, m_rcRestore.top, m_rcRestore.right - m_rcRestore.left,
                         m_rcRestore.bottom - m_rcRestore.top);
-    if (windowsystem::CanPlaceWindows())
+    // The window system that maximised the window puts it back where and as large as it was.
+    // A size of the program's own must wait for that: a Wayland compositor ends the connection
+    // of a client whose window takes another size while it is still maximised.
+    if (isMaximized())
+        showNormal();
+    else if (windowsystem::CanPlaceWindows())
         setGeometry(restore);
     else
         resize(restore.size());
@@ -120,10 +123,11 @@ void CMonitorDlg::ShowMaximizedControls(bool bMaximized) {
     repaint();
 }
 
-void CMonitorDlg::OnWindowStateChange(Qt::WindowStates oldState) {
+void CMonitorDlg::OnWindowStateChange() {
     // The window system left the maximised state on its own (a shortcut of the compositor), or
-    // never took it (sway keeps floating windows as they are): the buttons follow it.
-    if (m_bMaximized && (oldState & Qt::WindowMaximized) && !isMaximized()) {
+    // never took it (sway keeps a floating window as it is, and answers with the state it had,
+    // so that the event's old state is not maximised either): the buttons follow it.
+    if (m_bMaximized && !isMaximized() && windowsystem::CanMaximize()) {
         m_bMaximized = false;
         ShowMaximizedControls(false);
     }

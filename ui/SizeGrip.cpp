@@ -4,7 +4,6 @@
 
 #include "ui/AccessibleControls.h"
 #include "ui/QtGeometry.h"
-#include "ui/ScreenPosition.h"
 #include "ui/TrackingOverlay.h"
 #include "ui/WindowSystem.h"
 
@@ -36,21 +35,17 @@ void CSizeGrip::DockToCorner() {
     }
 }
 
-QPoint CSizeGrip::ClampPointer(const QPoint& globalPos) const {
-    const QWidget* frame = window();
-    const geo::Point client =
-        geo::ClampToMinPoint(ToGeo(WidgetPosition(frame, globalPos)), m_ptMin);
-    return ScreenPosition(frame, ToQt(client));
+QPoint CSizeGrip::ClientPointer(const QMouseEvent* event) const {
+    const QPoint client = mapTo(window(), event->position().toPoint());
+    return ToQt(geo::ClampToMinPoint(ToGeo(client), m_ptMin));
 }
 
 geo::Size CSizeGrip::MinTrackSize() const {
     return ToGeo(kMinTrackSize.expandedTo(window()->minimumSize()));
 }
 
-geo::Size CSizeGrip::TrackSize(const QPoint& screenPointer) const {
-    return geo::GripTrackSize(ToGeo(screenPointer), m_ptGrab,
-                              ToGeo(window()->frameGeometry().topLeft()), ToGeo(size()),
-                              MinTrackSize());
+geo::Size CSizeGrip::TrackSize(const QPoint& clientPointer) const {
+    return geo::GripTrackSize(ToGeo(clientPointer), m_ptGrab, ToGeo(size()), MinTrackSize());
 }
 
 void CSizeGrip::mousePressEvent(QMouseEvent* event) {
@@ -69,11 +64,9 @@ void CSizeGrip::mouseMoveEvent(QMouseEvent* event) {
     if (!m_bTracking || !(event->buttons() & Qt::LeftButton)) {
         return;
     }
-    // The outline runs from the client's top-left to the window's tracked outer corner.
-    const geo::Size track = TrackSize(ClampPointer(event->globalPosition().toPoint()));
-    const QPoint inset =
-        ScreenPosition(window(), QPoint(0, 0)) - window()->frameGeometry().topLeft();
-    const QRect outline(0, 0, track.cx - inset.x(), track.cy - inset.y());
+    // The outline runs from the window's top-left to its tracked corner.
+    const geo::Size track = TrackSize(ClientPointer(event));
+    const QRect outline(0, 0, track.cx, track.cy);
     if (!m_pOutline) {
         m_pOutline = new CTrackingOverlay(window());
     }
@@ -85,19 +78,16 @@ void CSizeGrip::mouseReleaseEvent(QMouseEvent* event) {
         return;
     }
     QWidget* frame = window();
-    const QPoint pointer = ClampPointer(event->globalPosition().toPoint());
+    const QPoint pointer = ClientPointer(event);
     m_bTracking = false;
     if (m_pOutline) {
         m_pOutline->Erase();
     }
-    const QPoint position = ToQt(geo::GripPosition(ToGeo(WidgetPosition(frame, pointer)), m_ptGrab,
-                                                   ToGeo(size()), MinTrackSize()));
+    const QPoint position =
+        ToQt(geo::GripPosition(ToGeo(pointer), m_ptGrab, ToGeo(size()), MinTrackSize()));
     const QSize outer = ToQt(geo::GripOuterSize(TrackSize(pointer)));
-    const QRect before = frame->frameGeometry();
     move(position);
-    // The window is sized by its client area; keep whatever frame the window manager adds.
-    frame->move(before.topLeft());
-    frame->resize(outer - (before.size() - frame->size()));
+    frame->resize(outer);  // in place: only its size changes
     frame->update();
     move(position);
 }

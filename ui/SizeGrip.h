@@ -37,10 +37,13 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    // The pointer in screen coordinates, raised to the minimum point.
-    QPoint ClampPointer(const QPoint& globalPos) const;
+    // The event's pointer in the window's coordinates, raised to the minimum point. The tracking
+    // works in the window's own coordinates only, and sizes the window itself, not a frame
+    // around it: a window under XWayland may not know where it is on the screen, and weston's
+    // window manager puts invisible margins around a window without decorations.
+    QPoint ClientPointer(const QMouseEvent* event) const;
     geo::Size MinTrackSize() const;
-    geo::Size TrackSize(const QPoint& screenPointer) const;
+    geo::Size TrackSize(const QPoint& clientPointer) const;
 
     geo::Point m_ptGrab;
     geo::Point m_ptMin;

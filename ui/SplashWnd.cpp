@@ -26,7 +26,10 @@ void CSplashWnd::EnableSplash(bool bEnable) {
 }
 
 void CSplashWnd::ShowSplash(QWidget* pParent) {
-    CSplashWnd* splash = Create(pParent, Qt::SplashScreen | Qt::FramelessWindowHint);
+    // Out of the window manager's hands: nothing frames it or places it elsewhere (weston's
+    // XWayland frames even a splash screen with a title bar).
+    CSplashWnd* splash = Create(
+        pParent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
     if (splash == nullptr) {
         return;
     }

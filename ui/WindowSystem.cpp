@@ -1,5 +1,6 @@
 #include "ui/WindowSystem.h"
 
+#include <QByteArray>
 #include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
@@ -27,27 +28,59 @@ xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
     return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
+using Reply = std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)>;
+
+// Property `name` of `window`, of type `type`; null when the window or the property is missing.
+Reply X11Property(xcb_connection_t* connection, xcb_window_t window, const char* name,
+                  xcb_atom_t type) {
+    const xcb_atom_t property = Atom(connection, name);
+    if (property == XCB_ATOM_NONE)
+        return Reply(nullptr, &std::free);
+    const xcb_get_property_cookie_t cookie =
+        xcb_get_property(connection, 0, window, property, type, 0, 4096);
+    return Reply(xcb_get_property_reply(connection, cookie, nullptr), &std::free);
+}
+
+xcb_connection_t* X11Connection() {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 != nullptr ? x11->connection() : nullptr;
+}
+
+xcb_window_t X11Root(xcb_connection_t* connection) {
+    return xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+}
+
 // Whether the root window's _NET_SUPPORTED list, which an EWMH window manager keeps while it
 // runs, names `name`.
 bool X11WindowManagerSupports(const char* name) {
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (x11 == nullptr)
+    xcb_connection_t* connection = X11Connection();
+    if (connection == nullptr)
         return false;
-    xcb_connection_t* connection = x11->connection();
-    const xcb_atom_t supported = Atom(connection, "_NET_SUPPORTED");
     const xcb_atom_t wanted = Atom(connection, name);
-    if (supported == XCB_ATOM_NONE || wanted == XCB_ATOM_NONE)
-        return false;
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    const xcb_get_property_cookie_t cookie =
-        xcb_get_property(connection, 0, root, supported, XCB_ATOM_ATOM, 0, 4096);
-    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
-        xcb_get_property_reply(connection, cookie, nullptr), &std::free);
-    if (!reply || reply->format != 32)
+    const Reply reply =
+        X11Property(connection, X11Root(connection), "_NET_SUPPORTED", XCB_ATOM_ATOM);
+    if (wanted == XCB_ATOM_NONE || !reply || reply->format != 32)
         return false;
     const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
     const int count = xcb_get_property_value_length(reply.get()) / int(sizeof(xcb_atom_t));
     return std::find(atoms, atoms + count, wanted) != atoms + count;
+}
+
+// The name that the running EWMH window manager gives itself; empty without one.
+QByteArray X11WindowManagerName() {
+    xcb_connection_t* connection = X11Connection();
+    if (connection == nullptr)
+        return {};
+    const Reply check =
+        X11Property(connection, X11Root(connection), "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW);
+    if (!check || check->format != 32 || xcb_get_property_value_length(check.get()) < 4)
+        return {};
+    const auto wm = *static_cast<const xcb_window_t*>(xcb_get_property_value(check.get()));
+    const Reply name = X11Property(connection, wm, "_NET_WM_NAME", Atom(connection, "UTF8_STRING"));
+    if (!name || name->format != 8)
+        return {};
+    return QByteArray(static_cast<const char*>(xcb_get_property_value(name.get())),
+                      xcb_get_property_value_length(name.get()));
 }
 
 QWindow* TopLevelHandle(QWidget* widget) {
@@ -73,6 +106,12 @@ bool ReportsMinimisation() {
     return !IsWayland();
 }
 
+bool CanMinimize() {
+    if (IsWayland())
+        return true;
+    return IsX11() && X11WindowManagerSupports("_NET_WM_STATE_HIDDEN");
+}
+
 bool CanMaximize() {
     if (IsWayland())
         return true;
@@ -85,6 +124,10 @@ bool StartSystemMove(QWidget* widget) {
 }
 
 bool StartSystemResize(QWidget* widget, Qt::Edges edges) {
+    // Weston's X11 window manager counts its shadow margins into the size of an X11 window
+    // without decorations, which so grows by 64 pixels at the first step of the drag.
+    if (IsX11() && X11WindowManagerName() == "Weston WM")
+        return false;
     QWindow* handle = TopLevelHandle(widget);
     return handle != nullptr && handle->startSystemResize(edges);
 }

@@ -19,6 +19,10 @@ bool MaskShapesWindows();
 // Whether the platform tells a program that its window was minimised.
 bool ReportsMinimisation();
 
+// Whether something minimises windows on request: a Wayland compositor, or an X11 window
+// manager that announces the hidden state (weston's does not). Asked anew each time.
+bool CanMinimize();
+
 // Whether something maximises windows on request: a Wayland compositor, or an X11 window
 // manager that announces the maximised states. Asked anew each time, as window managers come
 // and go.
@@ -26,7 +30,8 @@ bool CanMaximize();
 
 // Hands the pointer drag that is in progress over to the window system, which moves or resizes
 // `widget`'s window until the button is released. False where the platform offers no such
-// thing (X11 without a window manager): the caller then tracks the drag itself.
+// thing (X11 without a window manager) or does it wrongly (weston's X11 window manager sizes a
+// window without decorations wrongly): the caller then tracks the drag itself.
 bool StartSystemMove(QWidget* widget);
 bool StartSystemResize(QWidget* widget, Qt::Edges edges);
 

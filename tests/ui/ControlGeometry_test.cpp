@@ -13,16 +13,15 @@ TEST(GripGeometryTest, PointerStaysAtOrBeyondTheMinimumPoint) {
 }
 
 TEST(GripGeometryTest, WindowCornerFollowsTheGripButNeverBelowTheMinimumTrackSize) {
-    const Point window{100, 80};
     const Size grip{16, 16};
     const Point grab{8, 8};
     const Size minTrack{100, 100};
-    // Grip dragged so that its bottom-right lands at window-relative (900, 700).
-    const Size track = geo::GripTrackSize(Point{100 + 892, 80 + 692}, grab, window, grip, minTrack);
+    // Grip dragged so that its bottom-right lands at (900, 700) in the window.
+    const Size track = geo::GripTrackSize(Point{892, 692}, grab, grip, minTrack);
     EXPECT_EQ(track, (Size{894, 697}));
     EXPECT_EQ(geo::GripOuterSize(track), (Size{900, 700}));
     // Far up and left: the outer size stops at the minimum plus the frame allowance.
-    const Size smallest = geo::GripTrackSize(Point{0, 0}, grab, window, grip, minTrack);
+    const Size smallest = geo::GripTrackSize(Point{0, 0}, grab, grip, minTrack);
     EXPECT_EQ(geo::GripOuterSize(smallest), (Size{106, 103}));
 }
 

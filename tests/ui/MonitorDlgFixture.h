@@ -26,9 +26,11 @@ public:
     }
     void PlaySound() override { ++m_sounds; }
     bool ReportsMinimisation() const override { return m_bReportsMinimisation; }
+    bool CanMinimize() const override { return m_bCanMinimize; }
 
     std::vector<std::string> m_messages;
     bool m_bReportsMinimisation = true;
+    bool m_bCanMinimize = true;
     std::deque<int> m_exitAnswers;
     int m_confirmations = 0;
     int m_sounds = 0;

@@ -399,6 +399,25 @@ TEST_F(MonitorDlgTest, MinimisedFlagSurvivesAPlatformThatDoesNotReportMinimisati
     dlg.m_tree.DeleteItem(alert);
 }
 
+// Without a tray, on a desktop that does not minimise windows, Minimize would leave a window
+// that the program counts as hidden on the screen, and the next start the same: it stays shown.
+TEST_F(MonitorDlgTest, WithNowhereToGoTheWindowStaysShown) {
+    ASSERT_FALSE(CTrayIcon::Available());
+    WriteProfileInt("Settings", "Minimized", 1);
+    TestMonitorDlg& dlg = MakeDlg(m_server.Url("/data.html"));
+    dlg.m_bCanMinimize = false;
+    dlg.OnInitDialog();
+    dlg.ShowInitialState();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    EXPECT_TRUE(dlg.IsWindowShown());
+    EXPECT_EQ(GetProfileInt("Settings", "Minimized", -1), 0);
+
+    Child<QAbstractButton>("Minimize")->click();
+    EXPECT_TRUE(dlg.IsWindowShown());
+    EXPECT_FALSE(dlg.isMinimized());
+    EXPECT_EQ(GetProfileInt("Settings", "Minimized", -1), 0);
+}
+
 // Under a window manager the window is moved, resized and maximised by it, with the user's
 // real pointer; the program's own tracking stays out of the way.
 TEST_F(MonitorDlgTest, WindowManagerMovesResizesAndMaximisesTheWindow) {
@@ -445,6 +464,15 @@ TEST_F(MonitorDlgTest, WindowManagerMovesResizesAndMaximisesTheWindow) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return dlg.frameGeometry() == before; }, 3000))
         << ::testing::PrintToString(dlg.frameGeometry());
     EXPECT_FALSE(dlg.isMaximized());
+    EXPECT_FALSE(grip->isHidden());
+
+    // The window system leaves the maximised state on its own: the buttons follow it.
+    Child<QAbstractButton>("Maximize")->click();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return dlg.frameGeometry() == dlg.screen()->availableGeometry(); }, 3000));
+    dlg.windowHandle()->showNormal();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Child<QWidget>("Maximize")->isHidden(); }, 3000));
+    EXPECT_TRUE(Child<QWidget>("Restore")->isHidden());
     EXPECT_FALSE(grip->isHidden());
 }
 

@@ -46,6 +46,13 @@ private:
     QTimer m_poll;
 };
 
+// The main window on a desktop that minimises windows, as a window manager would (the test
+// display has none).
+class MinimisingMonitorDlg : public CMonitorDlg {
+protected:
+    bool CanMinimize() const override { return true; }
+};
+
 class MonitorFilesTest : public ProfileHomeTest {
 protected:
     void SetUp() override {
@@ -57,7 +64,7 @@ protected:
     }
 
     std::unique_ptr<CMonitorDlg> MakeDlg() const {
-        auto dlg = std::make_unique<CMonitorDlg>();
+        std::unique_ptr<CMonitorDlg> dlg = std::make_unique<MinimisingMonitorDlg>();
         dlg->m_strContentsUrl = m_server.Url("/data.html");
         return dlg;
     }

@@ -13,8 +13,32 @@ namespace {
 
 const char* const kSplashBitmap = ":/images/splash.png";
 
-// How long ShowSplash waits for the window system to put the window on the screen.
-const int kExposeTimeoutMs = 1000;
+// How long ShowSplash waits at most for the window system to show the picture: a nested or
+// software-rendering compositor on a busy machine takes seconds for a new window, and a splash
+// that comes after the first download is never seen.
+const int kShowTimeoutMs = 5000;
+
+// Asks `window` for its next frame and notes when the window system is ready for it.
+class FrameRequestWatch : public QObject {
+public:
+    explicit FrameRequestWatch(QWindow* window) {
+        if (window == nullptr)
+            return;
+        window->installEventFilter(this);
+        window->requestUpdate();
+    }
+    bool Requested() const { return m_bRequested; }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::UpdateRequest)
+            m_bRequested = true;
+        return false;
+    }
+
+private:
+    bool m_bRequested = false;
+};
 
 bool s_bSplashEnabled = false;
 CSplashWnd* s_pSplashWnd = nullptr;
@@ -103,16 +127,23 @@ void CSplashWnd::CenterIn(const QRect& area) {
 
 void CSplashWnd::PaintNow() {
     // The caller is about to block the thread, so the picture has to reach the screen now:
-    // wait until the window system shows the window, then paint it synchronously.
+    // wait until the window system shows the window, paint it synchronously, and wait until the
+    // window system asks for the next frame, which it does once it has shown this one (a
+    // Wayland compositor's frame callback; mutter shows a new window only after a further
+    // exchange with the program).
     QElapsedTimer waited;
     waited.start();
-    const QWindow* shown = window()->windowHandle();
-    while (shown != nullptr && !shown->isExposed() && waited.elapsed() < kExposeTimeoutMs) {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        QThread::msleep(5);
-    }
+    QWindow* shown = window()->windowHandle();
+    const auto waitFor = [&](const auto& done) {
+        while (shown != nullptr && !done() && waited.elapsed() < kShowTimeoutMs) {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            QThread::msleep(5);
+        }
+    };
+    waitFor([&] { return shown->isExposed(); });
     window()->repaint();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    FrameRequestWatch nextFrame(shown);
+    waitFor([&] { return nextFrame.Requested(); });
 }
 
 void CSplashWnd::paintEvent(QPaintEvent*) {

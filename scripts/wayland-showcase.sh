@@ -28,8 +28,11 @@
 #                  (weston: Super+Tab, mutter: Alt+Tab), the way back without a tray
 #
 # and steps.log with the window's rectangle after each step, found on the screenshots by the
-# colour of its frame. It installs what it needs itself. sway refuses to run as root, so as root
-# every session runs as the user "sentinex-showcase", which the script creates.
+# colour of its frame. It installs what it needs itself, beyond scripts/packages.txt (which the
+# build and the tests need): the compositors named (sway, weston, mutter), xwayland, qt6-wayland,
+# xvfb, xdotool, imagemagick, dbus, python3 and curl. The showcase is no part of the tests, so
+# these stay out of scripts/packages.txt: mutter alone brings much of GNOME. sway refuses to run
+# as root, so as root every session runs as the user "sentinex-showcase", which the script creates.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="${SENTINEX_BUILD_DIR:-$root/build}"
@@ -118,7 +121,7 @@ class Slow(http.server.BaseHTTPRequestHandler):
         self.send_header("Content-Length", str(len(page)))
         self.end_headers()
         self.wfile.write(page)
-server = http.server.HTTPServer(("127.0.0.1", 0), Slow)
+server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Slow)
 print("http://127.0.0.1:%d/monitor/data.html" % server.server_port, flush=True)
 server.serve_forever()
 PYTHON
@@ -286,12 +289,13 @@ switch_back() {
 showcase() {
     local x y w h mx my mw mh
     start_program "$1"
-    # The splash shows for the five seconds of the first download, once the program is up: the
-    # first of the screenshots taken meanwhile that shows anything of the program shows it.
-    # They are looked at afterwards, as a loaded machine takes seconds for each.
+    # The splash shows from the start until the window comes up during the slow first download
+    # (after a second): the first of the screenshots taken meanwhile that shows anything of the
+    # program shows it. They are looked at afterwards, as that takes a while for each.
     local frame
     SECONDS=0
-    for ((frame = 10; SECONDS < 14; frame++)); do capture "$dir/frame$frame.ppm"; done
+    # Numbered from 1000, so that the names sort as the frames were taken.
+    for ((frame = 1000; SECONDS < 14; frame++)); do capture "$dir/frame$frame.ppm"; done
     for frame in "$dir"/frame*.ppm; do
         [[ -n $(rect_in "$frame" 100 40) ]] && { convert "$frame" "$dir/splash.png"; break; }
     done

@@ -6,7 +6,8 @@
 // folders open, an item selected) to be kept. A timer firing every millisecond inside the
 // process is the probe: "max_gap_ms" is the longest wait between two of its calls, from the
 // click to the end of the Update, the parse and the rebuild of the list included. Goal: at most
-// 50 ms.
+// 50 ms. "after_max_gap_ms" is the same from the end of the Update until the changed tree has
+// been written to "Sentinex.dat" a few seconds later, as the window's timer does it; same goal.
 //
 // BM_StartUpWithSilentServer: the time from starting the Sentinex program to its main window
 // on the screen, with a server that takes the connection and never answers. Goal: at most
@@ -121,6 +122,7 @@ void BM_UpdateEventLoopGap(benchmark::State& state) {
     recordfeed::Serve(server, list, {false, 2000000});
 
     double longestGap = 0;
+    double longestGapAfter = 0;
     for (auto _ : state) {
         EventLoopProbe probe;
         QEventLoop loop;
@@ -131,12 +133,19 @@ void BM_UpdateEventLoopGap(benchmark::State& state) {
         });
         loop.exec();
         longestGap = std::max(longestGap, probe.LongestGapMs());
+        EventLoopProbe probeAfter;
+        if (!WaitFor([&] { return !dlg.m_tree.IsModified(); }, 60)) {
+            state.SkipWithError("the changed tree was not saved");
+            return;
+        }
+        longestGapAfter = std::max(longestGapAfter, probeAfter.LongestGapMs());
     }
     if (dlg.m_messages != 0)
         state.SkipWithError(("the refresh showed a message: " + dlg.m_lastMessage).c_str());
     if (dlg.m_tree.GetItemPath(dlg.m_tree.GetSelectedItem()) != selectedPath)
         state.SkipWithError("the selection was not kept");
     state.counters["max_gap_ms"] = longestGap;
+    state.counters["after_max_gap_ms"] = longestGapAfter;
     state.counters["items"] = dlg.m_tree.GetCount();
     state.counters["list_MB"] = static_cast<double>(list.size()) / 1e6;
     dlg.DestroyWindow();

@@ -232,6 +232,10 @@ public:
     // False with the file's name and the reason in `error` when that failed; true without a
     // file name.
     bool SaveFile(std::string& error);
+    // The same without noting the save: it only reads the items, so another thread may run
+    // it while nothing changes the tree. MarkSaved then notes the revision it wrote.
+    bool WriteFile(std::string& error) const;
+    void MarkSaved(std::uint64_t revision) { m_nSavedRevision = revision; }
     // Grows with every change of what the file holds: items, names, data and statuses.
     std::uint64_t GetRevision() const { return m_nRevision; }
     // The tree differs from what it last loaded from or saved to its file.

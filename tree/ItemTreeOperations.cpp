@@ -133,7 +133,10 @@ void CItemTree::ForEachItemWithPath(
     };
     std::string path;
     JoinNames(first->parent, path);
-    std::vector<Frame> stack{{first->parent, static_cast<size_t>(first->Row()), path.size()}};
+    // A walk from the first child writes no row: the whole tree's walk only reads the items.
+    const size_t firstRow =
+        first == first->parent->children.front() ? 0 : static_cast<size_t>(first->Row());
+    std::vector<Frame> stack{{first->parent, firstRow, path.size()}};
     while (!stack.empty()) {
         Frame& frame = stack.back();
         if (frame.next == frame.item->children.size()) {

@@ -472,15 +472,19 @@ void CItemTree::SetAsideUnreadableFile(const std::string& reason) {
 }
 
 bool CItemTree::SaveFile(std::string& error) {
+    if (!WriteFile(error))
+        return false;
+    m_nSavedRevision = m_nRevision;
+    return true;
+}
+
+bool CItemTree::WriteFile(std::string& error) const {
     if (m_strFileName.empty())
         return true;
     const auto everyLine = [this](const std::function<void(std::string_view)>& add) {
         ForEachItemLine(GetRootItem(), add);
     };
-    if (!treefile::SaveLines(m_strFileName, static_cast<size_t>(m_nCount), everyLine, error))
-        return false;
-    m_nSavedRevision = m_nRevision;
-    return true;
+    return treefile::SaveLines(m_strFileName, static_cast<size_t>(m_nCount), everyLine, error);
 }
 
 void CItemTree::OnDestroy() {

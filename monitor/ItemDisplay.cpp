@@ -74,6 +74,7 @@ void CMonitorCore::OnDeleteItemTree(HTREEITEM hItem) {
 void CMonitorCore::OnDownloadComplete() {
     // A folder never becomes read by being shown.
     if (m_hShownItem && !m_tree.ItemHasChildren(m_hShownItem)) {
+        WaitForTreeWrite();
         // The running rebuild has taken the read marks already: it hears of this one later.
         if (m_bNotingReadMarks && m_tree.GetItemImage(m_hShownItem) != StatusRead)
             m_readMarksDuringRebuild.push_back(

@@ -105,6 +105,7 @@ template <typename Refresh>
 void CMonitorCore::RunRefresh(Refresh refresh) {
     if (m_bRefreshing)
         return;
+    WaitForTreeWrite();
     const bool bEpisodeBefore = m_bAlertPending;
     {
         const RefreshScope running(*this);
@@ -229,6 +230,7 @@ void CMonitorCore::ApplySettings(const SettingsChoice& choice) {
     m_bAlertSound = choice.bAlertSound;
     m_nRefreshMinutes = choice.nRefreshMinutes;
     m_bAlertFlash = choice.bAlertFlash;
+    WaitForTreeWrite();
     LowerCaseAll(m_alertKeywords);
     LowerCaseAll(m_excludeKeywords);
     ClearAlertMarks();

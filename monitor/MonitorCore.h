@@ -183,8 +183,14 @@ public:
     static constexpr int kSaveQuietSeconds = 2;
     static constexpr int kSaveLatestSeconds = 30;
     static constexpr int kSaveRetrySeconds = 60;
-    // Called at every tick of the window timer: writes the tree file when a save is due.
+    // Called at every tick of the window timer: writes the tree file when a save is due. The
+    // writing runs aside (RunAside) while the tree stays exactly as it was when it began: the
+    // user's edits are locked, and whatever would change the tree meanwhile (a refresh, a read
+    // mark, the settings, an edit the window is about to make, the exit) first waits for the
+    // write to end through WaitForTreeWrite. A crash meanwhile leaves the file saved before.
     void SaveTreeWhenDue();
+    // Returns once no write of the tree file runs aside any more; the tree may change again.
+    void WaitForTreeWrite();
 
     // The program's own local pages, by absolute path: the message page, and the welcome page
     // and the help page in the current directory and where the program is installed. The
@@ -226,6 +232,7 @@ public:
 private:
     class TreeEvents;
     class RefreshScope;
+    struct TreeWrite;
 
     // Runs one refresh from an entry point unless one is running; a download error that
     // leaves it is shown with its own text, as the toolkit's top-level handler would, a
@@ -258,6 +265,10 @@ private:
     // one of the server's: the user's own folder never is, whatever it is called.
     HTREEITEM FindAlertFolder() const;
     void FlashTrayIcon();
+    // Writes the tree file aside; false with the reason in `error` when that failed.
+    bool WriteTreeFileAside(std::string& error);
+    // Ends the write that ran aside, if one did: notes the revision it saved, unlocks edits.
+    void EndTreeWrite();
 
     Clock m_clock;
     bool m_bRefreshing = false;
@@ -270,6 +281,10 @@ private:
     std::time_t m_tSaveDue = 0;
     std::time_t m_tSaveLatest = 0;
     bool m_bSaveFailureShown = false;  // until a save succeeds again
+    // The write of the tree file aside that has not been ended yet, and whether a save runs
+    // (its write may have been ended early, by whatever had to change the tree).
+    std::shared_ptr<TreeWrite> m_pTreeWrite;
+    bool m_bSaving = false;
     // The tree a rebuild builds apart, which then takes the old items until they are freed.
     // The two trees take turns with their storage, so a rebuild fills memory it has used
     // before.

@@ -159,6 +159,7 @@ void ItemTreeView::OnItemExpandedChanged(HTREEITEM item) {
 // a drag that ends anywhere else leaves the tree as it was.
 void ItemTreeView::startDrag(Qt::DropActions) {
     const QModelIndex index = currentIndex();
+    emit editStarting();
     if (!BeginItemDrag(m_tree, m_model->ItemFromIndex(index)))
         return;
     auto* drag = new QDrag(this);
@@ -225,6 +226,7 @@ void ItemTreeView::dropEvent(QDropEvent* event) {
     event->accept();
     setState(QAbstractItemView::NoState);
     viewport()->update();
+    emit editStarting();
     DropDraggedItem(m_tree, HitTest(event->position().toPoint()));
 }
 
@@ -267,9 +269,12 @@ void ItemTreeView::timerEvent(QTimerEvent* event) {
 // --- Keyboard and context menu --------------------------------------------------------------
 
 void ItemTreeView::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Delete && HandleDeleteKey(m_tree)) {
-        event->accept();
-        return;
+    if (event->key() == Qt::Key_Delete) {
+        emit editStarting();
+        if (HandleDeleteKey(m_tree)) {
+            event->accept();
+            return;
+        }
     }
     QTreeView::keyPressEvent(event);
 }
@@ -310,6 +315,7 @@ void ItemTreeView::contextMenuEvent(QContextMenuEvent* event) {
     if (!item)
         return;
     m_tree.SetContextItem(item);
+    emit editStarting();  // the menu grays what the tree does not allow now
     const QPoint at =
         bKeyboard ? ScreenPosition(viewport(), visualRect(index).bottomLeft()) : event->globalPos();
     const std::unique_ptr<QMenu> menu = CreateItemMenu(this);

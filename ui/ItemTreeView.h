@@ -33,6 +33,9 @@ public:
     std::unique_ptr<QMenu> CreateItemMenu(QWidget* parent = nullptr);
 
 signals:
+    // The user begins an edit (a drag, a drop, the Delete key, the item popup): the owner lets
+    // whatever holds the tree unchanged for a moment (the tree file being written) end first.
+    void editStarting();
     // The user chose an entry of the item popup; the owner carries it out on the tree's
     // context item (OnItemCommand).
     void itemCommand(int commandId);

@@ -128,6 +128,7 @@ void CMonitorDlg::CreateControls() {
     auto* treeView = new ItemTreeView(m_tree, this);
     treeView->setObjectName(QStringLiteral("Tree"));
     treeView->setGeometry(kTreeLeft, kPaneTop, kTreeWidth, 300);
+    connect(treeView, &ItemTreeView::editStarting, this, [this] { WaitForTreeWrite(); });
     connect(treeView, &ItemTreeView::itemCommand, this,
             [this](int commandId) { OnItemCommand(m_tree, commandId); });
     m_pTreeView = treeView;
@@ -365,6 +366,7 @@ void CMonitorDlg::DestroyWindow() {
     m_timer.stop();
     PersistSettings(true);
     m_tray.Remove();
+    WaitForTreeWrite();
     m_tree.OnDestroy();
 }
 
@@ -372,6 +374,7 @@ void CMonitorDlg::SaveState() {
     if (m_bDestroyed)
         return;
     PersistSettings(true);
+    WaitForTreeWrite();
     m_tree.OnDestroy();
 }
 

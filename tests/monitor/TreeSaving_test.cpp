@@ -1,5 +1,7 @@
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -140,6 +142,39 @@ TEST_F(TreeSavingTest, ABurstOfChangesIsWrittenOnceItIsOverOrAfterThirtySecondsA
     }
     EXPECT_GT(seconds, CMonitorCore::kSaveQuietSeconds);
     EXPECT_LE(seconds, CMonitorCore::kSaveLatestSeconds + 1);
+}
+
+// The file is written aside, as in the window, from the tree exactly as it stood when the save
+// began: meanwhile the user's edits are refused, a read mark waits for the write to end, and
+// no second save starts; what changed is saved at the next due save.
+TEST_F(TreeSavingTest, AWriteAsideSavesTheTreeAsItWasWhenItBegan) {
+    ContextCommand("News|A", ID_ITEM_COPY_TO_SAVED)(*m_monitor);
+    const std::string atSave = treefile::EncodeLines(Current());
+    CItemTree& tree = m_monitor->m_tree;
+    m_monitor->m_bAsideOnThread = true;
+    int asides = 0;
+    m_monitor->m_whileAside = [&](int) {
+        ++asides;
+        tree.SelectItem(Item("Saved|Kept"));
+        EXPECT_FALSE(HandleDeleteKey(tree));
+        tree.SelectItem(Item("News|A"));
+        m_monitor->OnDownloadComplete();
+        EXPECT_EQ(tree.GetItemImage(Item("News|A")), StatusRead);
+        Tick(CMonitorCore::kSaveLatestSeconds);
+    };
+    Tick(0);
+    Tick(CMonitorCore::kSaveQuietSeconds);
+    EXPECT_EQ(asides, 1);
+    std::ifstream file("Sentinex.dat", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), atSave);
+    EXPECT_FALSE(tree.AreUserEditsLocked());
+    EXPECT_TRUE(tree.IsModified());
+
+    m_monitor->m_whileAside = nullptr;
+    Tick(0);
+    Tick(CMonitorCore::kSaveQuietSeconds);
+    EXPECT_EQ(Stored(), Current());
+    EXPECT_FALSE(tree.IsModified());
 }
 
 TEST_F(TreeSavingTest, NothingIsWrittenWhileTheTreeStaysAsSaved) {

@@ -9,8 +9,10 @@
 #include <QTimer>
 #include <QTreeView>
 #include <QWindow>
+#include <csignal>
 #include <deque>
 #include <filesystem>
+#include <future>
 
 #include "UiTest.h"
 #include "platform/HttpCache.h"
@@ -40,8 +42,29 @@ public:
         m_messages.push_back(text);
     }
     void PlaySound() override {}
+    // With m_whileAside set, the next work handed aside begins only once m_whileAside has
+    // begun, from the event loop that waits for the work.
+    void RunAside(const std::function<void()>& work) override {
+        if (!m_whileAside) {
+            CMonitorDlg::RunAside(work);
+            return;
+        }
+        std::promise<void> begun;
+        QMetaObject::invokeMethod(
+            this,
+            [&begun, action = std::exchange(m_whileAside, nullptr)] {
+                begun.set_value();
+                action();
+            },
+            Qt::QueuedConnection);
+        CMonitorDlg::RunAside([&] {
+            begun.get_future().wait();
+            work();
+        });
+    }
 
     std::vector<std::string> m_messages;
+    std::function<void()> m_whileAside;
 
 protected:
     int ConfirmExit() override { return QDialog::Accepted; }
@@ -234,6 +257,50 @@ TEST_F(MonitorDlgRefreshTest, ExitDuringADownloadEndsAndSaves) {
     EXPECT_FALSE(dlg.IsRefreshing());
     // The folder, "Linux" with two items, "BSD" with one, "Saved".
     EXPECT_EQ(SavedTreeLines().size(), 7u);
+}
+
+// Ending the program, by Exit or by a stop signal, while the tree file is written aside waits
+// for that write and saves what changed meanwhile as well.
+TEST_F(MonitorDlgRefreshTest, EndingWhileTheTreeIsSavedLosesNothing) {
+    for (const bool bSignal : {false, true}) {
+        SCOPED_TRACE(bSignal ? "stop signal" : "Exit");
+        std::filesystem::remove("Sentinex.dat");
+        RefreshingDlg& dlg = MakeDlg(m_server.Url("/data.html"));
+        std::time_t now = 1000000;
+        dlg.SetClock([&] { return now; });
+        const auto read = [&](const char* path) {
+            dlg.m_tree.SelectItem(Item(path));
+            dlg.OnDownloadComplete();
+        };
+        When([&] { return dlg.isVisible() && !dlg.IsRefreshing(); },
+             [&] {
+                 read("Advisories|Linux|Item 0");
+                 dlg.m_whileAside = [&] {
+                     read("Advisories|Linux|Item 2");
+                     if (bSignal)
+                         ::raise(SIGTERM);
+                     else
+                         Child<QAbstractButton>("Exit")->click();
+                     EXPECT_TRUE(QTest::qWaitFor([&] { return dlg.IsEnded(); }, 5000));
+                 };
+                 dlg.OnTimer(CMonitorCore::kWindowTimerId);
+                 now += CMonitorCore::kSaveQuietSeconds;
+                 dlg.OnTimer(CMonitorCore::kWindowTimerId);
+             });
+        EXPECT_EQ(dlg.DoModal(), bSignal ? QDialog::Rejected : QDialog::Accepted);
+        EXPECT_EQ(dlg.m_whileAside, nullptr);  // the save ran aside
+        std::vector<std::string> readItems;
+        for (const std::string& line : SavedTreeLines()) {
+            const ItemLine item = CItemTree::ParseItemLine(line);
+            if (item.image == StatusRead && item.path.rfind("Advisories|", 0) == 0)
+                readItems.push_back(item.path);
+        }
+        // The folder of the two is read with them.
+        EXPECT_EQ(readItems,
+                  (std::vector<std::string>{"Advisories|Linux", "Advisories|Linux|Item 0",
+                                            "Advisories|Linux|Item 2"}));
+        m_dlg.reset();
+    }
 }
 
 // A server that takes the connection and never answers: the window shows while the first

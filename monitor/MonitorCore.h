@@ -225,6 +225,9 @@ public:
     std::time_t m_tLastRefresh = 0;
     bool m_bTestToggle = false;
     bool m_bTrayAlertIcon = false;  // the tray shows the alert image
+    // The program stays resident after a refresh, so what the refresh freed goes back to the
+    // system; a process that ends after its refresh would only pay for that.
+    bool m_bGiveMemoryBack = false;
     // What the item templates of one rebuild may build; beyond it the rebuild stops with an
     // error, as a failed download does.
     ExpansionLimits m_expansionLimits;

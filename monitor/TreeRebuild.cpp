@@ -95,12 +95,13 @@ bool CMonitorCore::RefreshTree(bool bSound) {
         SwapInNewTree(userFolder, job.VersionItem());
     }
     m_pendingReadMarks = std::move(pending);
-    // The old items go off the caller's thread; the refresh is past being cancelled. What
-    // they, the item lists and their nodes held goes back to the system instead of staying
-    // with the program until the next refresh.
+    // The old items go off the caller's thread; the refresh is past being cancelled. In a
+    // program that stays resident, what they, the item lists and their nodes held goes back
+    // to the system instead of staying with the program until the next refresh.
     RunAside([this] {
         m_nextTree.DeleteAllItems();
-        GiveFreeMemoryBack();
+        if (m_bGiveMemoryBack)
+            GiveFreeMemoryBack();
     });
 
     if (const std::exception_ptr downloadError = job.DownloadError())

@@ -90,6 +90,7 @@ CMonitorDlg::CMonitorDlg(QWidget* parent)
     setWindowIcon(m_tray.NormalIcon());
     resize(kInitialClientSize);
     setMinimumWidth(kMinimumClientWidth);
+    m_bGiveMemoryBack = true;
     CreateControls();
     m_timer.setInterval(kWindowTimerMilliseconds);
     connect(&m_timer, &QTimer::timeout, this, [this] { OnTimer(m_nWindowTimerId); });

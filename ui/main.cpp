@@ -8,9 +8,12 @@
 
 #include "app/InstallLayout.h"
 #include "platform/ApplicationName.h"
+#include "platform/FreeMemory.h"
 #include "ui/MonitorApp.h"
 
 int main(int argc, char** argv) {
+    // Before any thread starts: the toolkit's, the browser engine's, the refresh's workers.
+    ShareOneHeapAmongThreads();
     // The core's text helpers work in the locale's character set.
     std::setlocale(LC_ALL, "");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

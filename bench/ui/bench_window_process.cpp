@@ -35,6 +35,7 @@
 
 #include "bench/support/RecordFeed.h"
 #include "demo/FeedServer.h"
+#include "platform/FreeMemory.h"
 #include "support/LoopbackServer.h"
 #include "ui/MonitorApp.h"
 #include "ui/MonitorDlg.h"
@@ -121,6 +122,7 @@ int RunChild(int argc, char** argv) {
     // Kept from the browser engine's helper processes, so that the report ends with this one.
     fcntl(reportFd, F_SETFD, FD_CLOEXEC);
     const int updates = std::atoi(argv[3]);
+    ShareOneHeapAmongThreads();
     std::setlocale(LC_ALL, "");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);

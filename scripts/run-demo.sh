@@ -41,6 +41,7 @@ cp "$root/res/SnxWelcome.html" "$work/"
 export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
 
 log="$work/demo-server.log"
+: >"$log"  # exists before the loop below reads it
 "$build/demo/sentinex-demo-server" "$port" >"$log" 2>&1 &
 server=$!
 trap 'kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true' EXIT

@@ -100,6 +100,7 @@ for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 
 
 # The demo feed, and a redirector in front of it that answers after five seconds, so that the
 # splash stays long enough to be seen.
+: >"$out/demo-server.log"  # exists before the loop below reads it
 "$build/demo/sentinex-demo-server" 0 >"$out/demo-server.log" 2>&1 &
 pids+=($!)
 redirector=

@@ -89,6 +89,9 @@ for program in "${programs[@]}" "${library#"$prefix"/}"; do
 done
 
 # --- The installed check works in its own folder ------------------------------------------------
+# The log exists before the server starts: the loop below may read it before the shell that
+# starts the server has opened it, and a failed read would end this script (set -e).
+: >"$work/server.log"
 "$demo_server" 0 >"$work/server.log" 2>&1 &
 server=$!
 redirector=

@@ -22,6 +22,7 @@
 #include "ui/AboutDlg.h"
 #include "ui/AlertNotifier.h"
 #include "ui/AsideWorker.h"
+#include "ui/BrowserSlot.h"
 #include "ui/ControlGeometry.h"
 #include "ui/ExitConfirmDlg.h"
 #include "ui/ImageButton.h"
@@ -34,7 +35,6 @@
 #include "ui/SplashWnd.h"
 #include "ui/SplitterBar.h"
 #include "ui/TerminationSignal.h"
-#include "ui/WebBrowser2.h"
 #include "ui/WindowSystem.h"
 
 namespace {
@@ -144,10 +144,10 @@ void CMonitorDlg::CreateControls() {
     const int barX = kTreeLeft + kTreeWidth + kSplitterGap;
     m_barVertical = new CSplitterBar(QRect(barX, kHeaderHeight, 6, 300), this);
     m_barVertical->setObjectName(QStringLiteral("VerticalBar"));
-    m_pBanner = new CWebBrowser2(this);
+    m_pBanner = new CBrowserSlot(this);
     m_pBanner->setObjectName(QStringLiteral("BannerPane"));
     m_pBanner->setGeometry(kTreeLeft, cy - kBannerBand + 4, 600, kBannerHeight);
-    m_pContent = new CWebBrowser2(this);
+    m_pContent = new CBrowserSlot(this);
     m_pContent->setObjectName(QStringLiteral("ContentPane"));
     m_pContent->setGeometry(barX + 4, kPaneTop, 400, 300);
     QStringList ownPages;
@@ -185,7 +185,7 @@ void CMonitorDlg::CreateControls() {
             [this](int cx, int cy) { Layout(cx, cy); });
     connect(m_barHorizontal, &CSplitterBar::DragFinished, this,
             [this](int cx, int cy) { Layout(cx, cy); });
-    connect(m_pContent, &CWebBrowser2::DownloadComplete, this, [this] { OnDownloadComplete(); });
+    connect(m_pContent, &CBrowserSlot::DownloadComplete, this, [this] { OnDownloadComplete(); });
     connect(m_progress, &CRefreshProgress::CancelRequested, this, [this] { CancelRefresh(); });
     auto* help = new QShortcut(QKeySequence::HelpContents, this);
     connect(help, &QShortcut::activated, this, &CMonitorDlg::OnHelp);
@@ -305,6 +305,12 @@ void CMonitorDlg::OnInitDialog() {
     if (!m_bMinimized)
         CSplashWnd::HideSplash();
     m_bInitialised = true;
+    CreateBrowserPanesSoon();
+}
+
+void CMonitorDlg::CreateBrowserPanesSoon() {
+    m_pContent->CreateSoon();
+    m_pBanner->CreateSoon();
 }
 
 void CMonitorDlg::ShowDuringStartUp() {
@@ -314,6 +320,7 @@ void CMonitorDlg::ShowDuringStartUp() {
         CSplashWnd::HideSplash();
     m_bShownEarly = true;
     ShowInitialState();
+    CreateBrowserPanesSoon();
 }
 
 void CMonitorDlg::PlaceSavedWindow() {

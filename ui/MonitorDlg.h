@@ -9,11 +9,11 @@
 #include "ui/TrayIcon.h"
 
 class CAlertNotifier;
+class CBrowserSlot;
 class CImageButton;
 class CRefreshProgress;
 class CSizeGrip;
 class CSplitterBar;
-class CWebBrowser2;
 class QAbstractButton;
 class QLabel;
 class QUrl;
@@ -148,6 +148,9 @@ private:
     void OnTerminationSignal();
     // The start-up's first download takes long: the window shows meanwhile.
     void ShowDuringStartUp();
+    // The browser panes come right after the window's first paint, which they would hold up
+    // (or at once when the window is off the screen); their pages wait for them.
+    void CreateBrowserPanesSoon();
     void ShowTreeMessage(const std::string& text, const std::string& caption,
                          MessageIcon icon) override;
 
@@ -163,8 +166,8 @@ private:
     CSplitterBar* m_barHorizontal = nullptr;
     CImageButton* m_btnExit = nullptr;
     CSplitterBar* m_barVertical = nullptr;
-    CWebBrowser2* m_pBanner = nullptr;
-    CWebBrowser2* m_pContent = nullptr;
+    CBrowserSlot* m_pBanner = nullptr;
+    CBrowserSlot* m_pContent = nullptr;
     QAbstractButton* m_btnTest = nullptr;
     QLabel* m_lblOnline = nullptr;
     QLabel* m_lblOffline = nullptr;

@@ -3,12 +3,12 @@
 #include <QScreen>
 #include <algorithm>
 
+#include "ui/BrowserSlot.h"
 #include "ui/ImageButton.h"
 #include "ui/MonitorDlg.h"
 #include "ui/RefreshProgress.h"
 #include "ui/SizeGrip.h"
 #include "ui/SplitterBar.h"
-#include "ui/WebBrowser2.h"
 #include "ui/WindowSystem.h"
 
 namespace {

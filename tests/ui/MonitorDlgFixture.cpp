@@ -1,5 +1,6 @@
 #include "MonitorDlgFixture.h"
 
+#include <QSignalSpy>
 #include <QTimer>
 #include <QWindow>
 
@@ -48,6 +49,17 @@ void MonitorDlgTest::WhenShown(TestMonitorDlg& dlg, std::function<void()> script
             dlg.done(-1);
     });
     poll->start(20);
+}
+
+CWebBrowser2* MonitorDlgTest::Pane(const char* name) const {
+    auto* slot = Child<CBrowserSlot>(name);
+    if (slot == nullptr)
+        return nullptr;
+    if (slot->Pane() == nullptr) {
+        QSignalSpy ready(slot, &CBrowserSlot::PaneReady);
+        EXPECT_TRUE(ready.wait(20000)) << name << " has no pane";
+    }
+    return slot->Pane();
 }
 
 int MonitorDlgTest::RequestsFor(const std::string& path) const {

@@ -14,6 +14,7 @@
 #include "support/LoopbackServer.h"
 #include "support/MonitorFixture.h"
 #include "support/ProfileHome.h"
+#include "ui/BrowserSlot.h"
 #include "ui/MonitorDlg.h"
 #include "ui/WebBrowser2.h"
 
@@ -65,7 +66,10 @@ protected:
         EXPECT_NE(action, nullptr) << name;
         return action;
     }
-    QUrl PaneUrl(const char* name) const { return Child<CWebBrowser2>(name)->RequestedUrl(); }
+    // The browser pane of the named slot, once the window has made it (after its first paint,
+    // or when the event loop runs with the window off the screen).
+    CWebBrowser2* Pane(const char* name) const;
+    QUrl PaneUrl(const char* name) const { return Pane(name)->RequestedUrl(); }
     bool Shows(const char* indicator) const { return !Child<QLabel>(indicator)->isHidden(); }
 
     // Runs `script` inside DoModal once the window is on the screen (the start-up's splash

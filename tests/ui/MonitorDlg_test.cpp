@@ -513,7 +513,7 @@ TEST_F(MonitorDlgTest, AMessagePageCannotReadLocalFiles) {
                                      "r.responseText; } catch (e) { document.title = "
                                      "'blocked'; }</script>");
     dlg.m_tree.SelectItem(item);
-    auto* pane = Child<CWebBrowser2>("ContentPane");
+    auto* pane = Pane("ContentPane");
     EXPECT_EQ(pane->RequestedUrl(),
               QUrl::fromLocalFile(QString::fromStdString((Home() / "Message.html").string())));
     ASSERT_TRUE(QTest::qWaitFor(
@@ -539,7 +539,7 @@ TEST_F(MonitorDlgTest, AMessagePageThatCannotBeWrittenIsShownAllTheSame) {
     tree.SetItemData(first, "<p>First advisory</p>");
     HTREEITEM second = tree.InsertItem("Second", StatusUnread, StatusUnread);
     tree.SetItemData(second, "<p>Second advisory</p>");
-    auto* pane = Child<CWebBrowser2>("ContentPane");
+    auto* pane = Pane("ContentPane");
     const auto paneText = [pane] {
         // The answer may come after the wait has given up: it has a place of its own.
         auto text = std::make_shared<std::optional<QString>>();

@@ -1,5 +1,7 @@
 #include "ui/BrowserSlot.h"
 
+#include <QGuiApplication>
+#include <QOpenGLContext>
 #include <QOpenGLWidget>
 #include <QTimer>
 #include <QUrl>
@@ -7,6 +9,20 @@
 #include <utility>
 
 #include "ui/WebBrowser2.h"
+
+namespace {
+
+// True on the desktop platforms (X11, Wayland) when OpenGL works there: the shared context that
+// the browser engine asks for was made. Elsewhere (offscreen, VNC, a display without OpenGL)
+// the panes draw without it, and a window made for OpenGL could not show at all.
+bool WindowsDrawWithOpenGL() {
+    const QString platform = QGuiApplication::platformName();
+    const QOpenGLContext* shared = QOpenGLContext::globalShareContext();
+    return (platform == QLatin1String("xcb") || platform.startsWith(QLatin1String("wayland"))) &&
+           shared && shared->isValid();
+}
+
+}  // namespace
 
 CBrowserSlot::CBrowserSlot(QWidget* parent) : QWidget(parent) {
     // A pane's background before its page paints (QWebEnginePage's default).
@@ -19,9 +35,11 @@ CBrowserSlot::CBrowserSlot(QWidget* parent) : QWidget(parent) {
     // A pane draws its page through the graphics stack, which the window's surface must be made
     // for: a window made without it is made anew (unmapped and mapped again, its focus lost)
     // when the first pane joins it. A hidden OpenGL widget, which costs little while hidden,
-    // has the window made for it from the start.
-    m_pSurfaceClaim = new QOpenGLWidget(this);
-    m_pSurfaceClaim->hide();
+    // has the window made for it from the start, where windows can draw with OpenGL at all.
+    if (WindowsDrawWithOpenGL()) {
+        m_pSurfaceClaim = new QOpenGLWidget(this);
+        m_pSurfaceClaim->hide();
+    }
 }
 
 void CBrowserSlot::Navigate(const std::string& target) {

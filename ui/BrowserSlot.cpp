@@ -1,7 +1,5 @@
 #include "ui/BrowserSlot.h"
 
-#include <QGuiApplication>
-#include <QOpenGLContext>
 #include <QOpenGLWidget>
 #include <QTimer>
 #include <QUrl>
@@ -9,20 +7,7 @@
 #include <utility>
 
 #include "ui/WebBrowser2.h"
-
-namespace {
-
-// True on the desktop platforms (X11, Wayland) when OpenGL works there: the shared context that
-// the browser engine asks for was made. Elsewhere (offscreen, VNC, a display without OpenGL)
-// the panes draw without it, and a window made for OpenGL could not show at all.
-bool WindowsDrawWithOpenGL() {
-    const QString platform = QGuiApplication::platformName();
-    const QOpenGLContext* shared = QOpenGLContext::globalShareContext();
-    return (platform == QLatin1String("xcb") || platform.startsWith(QLatin1String("wayland"))) &&
-           shared && shared->isValid();
-}
-
-}  // namespace
+#include "ui/WindowSystem.h"
 
 CBrowserSlot::CBrowserSlot(QWidget* parent) : QWidget(parent) {
     // A pane's background before its page paints (QWebEnginePage's default).
@@ -36,7 +21,7 @@ CBrowserSlot::CBrowserSlot(QWidget* parent) : QWidget(parent) {
     // for: a window made without it is made anew (unmapped and mapped again, its focus lost)
     // when the first pane joins it. A hidden OpenGL widget, which costs little while hidden,
     // has the window made for it from the start, where windows can draw with OpenGL at all.
-    if (WindowsDrawWithOpenGL()) {
+    if (windowsystem::WindowsDrawWithOpenGL()) {
         m_pSurfaceClaim = new QOpenGLWidget(this);
         m_pSurfaceClaim->hide();
     }

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QGuiApplication>
+#include <QOpenGLContext>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
@@ -104,6 +105,11 @@ bool MaskShapesWindows() {
 
 bool ReportsMinimisation() {
     return !IsWayland();
+}
+
+bool WindowsDrawWithOpenGL() {
+    const QOpenGLContext* shared = QOpenGLContext::globalShareContext();
+    return (IsX11() || IsWayland()) && shared != nullptr && shared->isValid();
 }
 
 bool CanMinimize() {

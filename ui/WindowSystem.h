@@ -16,6 +16,11 @@ bool CanPlaceWindows();
 // Whether a window mask cuts what is shown (X11's shape extension), not only where input goes.
 bool MaskShapesWindows();
 
+// Whether windows can draw with OpenGL: on X11 and Wayland when the shared context that the
+// browser engine asks for was made. Elsewhere (offscreen, VNC, a display without OpenGL) a
+// window made for OpenGL could not show at all.
+bool WindowsDrawWithOpenGL();
+
 // Whether the platform tells a program that its window was minimised.
 bool ReportsMinimisation();
 

@@ -15,6 +15,7 @@
 #   SENTINEX_DEMO_NO_BUILD  1: run what is built, without installing packages or building
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/scripts/demo-server.sh"
 build="${SENTINEX_BUILD_DIR:-$root/build}"
 port="${SENTINEX_DEMO_PORT:-8642}"
 work="${SENTINEX_DEMO_DIR:-$build/demo-run}"
@@ -41,18 +42,9 @@ cp "$root/res/SnxWelcome.html" "$work/"
 export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
 
 log="$work/demo-server.log"
-: >"$log"  # exists before the loop below reads it
-"$build/demo/sentinex-demo-server" "$port" >"$log" 2>&1 &
-server=$!
+server=
 trap 'kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true' EXIT
-redirector=
-for _ in $(seq 100); do
-    redirector=$(sed -n 's/^Redirector: //p' "$log")
-    [[ -n $redirector ]] && break
-    kill -0 "$server" 2>/dev/null || break
-    sleep 0.1
-done
-if [[ -z $redirector ]]; then
+if ! start_demo_server "$build/demo/sentinex-demo-server" "$port" "$log"; then
     if grep -q 'could not bind' "$log"; then
         echo "Port $port on 127.0.0.1 is taken, perhaps by a demo that is still running." >&2
         echo "End that one, or choose another port:" >&2

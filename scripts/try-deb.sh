@@ -8,6 +8,7 @@
 # The pristine chroot is kept in build-deb/bookworm and copied for every try.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/scripts/demo-server.sh"
 deb=${1:-$(echo "$root"/build-deb/sentinex_*.deb)}
 [[ -f $deb ]] || { echo "No package at $deb: run scripts/build-deb.sh first" >&2; exit 1; }
 command -v debootstrap >/dev/null ||
@@ -51,13 +52,8 @@ done
 echo "== sentinex-check"
 redirector=http://127.0.0.1:1/monitor/data.html expected=2
 if [[ -x $root/build/demo/sentinex-demo-server ]]; then
-    "$root/build/demo/sentinex-demo-server" 0 >"$system/tmp/server.log" 2>&1 &
-    server=$!
-    for _ in $(seq 100); do
-        grep -q '^Redirector: ' "$system/tmp/server.log" && break
-        sleep 0.1
-    done
-    redirector=$(sed -n 's/^Redirector: //p' "$system/tmp/server.log") expected=1
+    start_demo_server "$root/build/demo/sentinex-demo-server" 0 "$system/tmp/server.log" || true
+    expected=1
 fi
 status=0
 in_system sentinex-check /test "$redirector" || status=$?

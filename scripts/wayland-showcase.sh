@@ -35,6 +35,7 @@
 # as root, so as root every session runs as the user "sentinex-showcase", which the script creates.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/scripts/demo-server.sh"
 build="${SENTINEX_BUILD_DIR:-$root/build}"
 out="$build/showcase"
 
@@ -100,16 +101,10 @@ for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 
 
 # The demo feed, and a redirector in front of it that answers after five seconds, so that the
 # splash stays long enough to be seen.
-: >"$out/demo-server.log"  # exists before the loop below reads it
-"$build/demo/sentinex-demo-server" 0 >"$out/demo-server.log" 2>&1 &
-pids+=($!)
-redirector=
-for _ in $(seq 100); do
-    redirector=$(sed -n 's/^Redirector: //p' "$out/demo-server.log")
-    [[ -n $redirector ]] && break
-    sleep 0.1
-done
-[[ -n $redirector ]] || { echo "The demo server did not start" >&2; exit 1; }
+started=0
+start_demo_server "$build/demo/sentinex-demo-server" 0 "$out/demo-server.log" || started=$?
+pids+=("$server")
+[[ $started == 0 ]] || { echo "The demo server did not start" >&2; exit 1; }
 contents=$(curl -fsS "$redirector" | sed -n 's/.*ContentsPage=\([^<]*\).*/\1/p')
 python3 - "$contents" >"$out/slow-redirector.log" 2>&1 <<'PYTHON' &
 import http.server, sys, time

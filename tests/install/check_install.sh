@@ -6,6 +6,7 @@
 #
 # Usage: check_install.sh CMAKE BUILD_DIR APP_ID WITH_UI(ON|OFF) DEMO_SERVER
 set -euo pipefail
+source "$(dirname "$0")/../../scripts/demo-server.sh"
 cmake=$1 build=$2 app_id=$3 with_ui=$4 demo_server=$5
 
 work=$(mktemp -d)
@@ -89,19 +90,7 @@ for program in "${programs[@]}" "${library#"$prefix"/}"; do
 done
 
 # --- The installed check works in its own folder ------------------------------------------------
-# The log exists before the server starts: the loop below may read it before the shell that
-# starts the server has opened it, and a failed read would end this script (set -e).
-: >"$work/server.log"
-"$demo_server" 0 >"$work/server.log" 2>&1 &
-server=$!
-redirector=
-for _ in $(seq 200); do
-    redirector=$(sed -n 's/^Redirector: //p' "$work/server.log")
-    [[ -n $redirector ]] && break
-    kill -0 "$server" 2>/dev/null || break
-    sleep 0.05
-done
-[[ -n $redirector ]] || { cat "$work/server.log" >&2; exit 1; }
+start_demo_server "$demo_server" 0 "$work/server.log" || { cat "$work/server.log" >&2; exit 1; }
 
 mkdir -p "$work/home" "$work/started-here"
 run_check() {

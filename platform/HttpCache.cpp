@@ -135,7 +135,7 @@ std::optional<HttpCache::Entry> HttpCache::Find(const std::string& url) const {
         return std::nullopt;
     const std::string path = EntryPath(url);
     // The head, the address and the validators come on top of the largest body kept.
-    const std::optional<std::string> bytes = ReadWhole(path, m_maxBytes + (1u << 20));
+    std::optional<std::string> bytes = ReadWhole(path, m_maxBytes + (1u << 20));
     std::optional<Entry> entry = bytes ? Parse(std::move(*bytes), url) : std::nullopt;
     // A damaged entry, or one of another address with the same hash, would only be read again.
     if (!entry)

@@ -7,11 +7,10 @@ TransferPace::TransferPace(std::uint64_t minBytesPerSecond, std::chrono::millise
       m_start(start) {}
 
 bool TransferPace::Keeps(Clock::time_point now, std::uint64_t received) {
-    if (!m_bStarted) {
+    if (m_samples.empty()) {  // the body has not begun
         if (received == 0)
             return now - m_start < m_window;
         // The body began: the windows are counted from here, with nothing received before.
-        m_bStarted = true;
         m_samples.push_back({now, 0});
     }
     if (now - m_samples.back().time >= m_window / 16)

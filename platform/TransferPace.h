@@ -29,8 +29,8 @@ private:
     std::uint64_t m_minBytesPerWindow;
     std::chrono::milliseconds m_window;
     Clock::time_point m_start;
-    bool m_bStarted = false;  // the first byte has arrived
-    // Progress at least a sixteenth of a window apart, oldest first; the first one lies at or
-    // before the start of the trailing window once a window has passed.
+    // Progress at least a sixteenth of a window apart, oldest first, from the first byte of the
+    // body on (empty before it); the first one lies at or before the start of the trailing
+    // window once a window has passed.
     std::deque<Sample> m_samples;
 };

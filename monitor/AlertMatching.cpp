@@ -157,10 +157,6 @@ void CMonitorCore::MarkAlertItems() {
     alertsteps::ApplyKeywords(m_tree, FindAlertFolder(), {}, m_alertKeywords);
 }
 
-void CMonitorCore::RemoveExcludedAndMarkAlertItems() {
-    alertsteps::ApplyKeywords(m_tree, FindAlertFolder(), m_excludeKeywords, m_alertKeywords);
-}
-
 HTREEITEM CMonitorCore::FindAlertFolder() const {
     return alertsteps::FindAlertFolder(m_tree, m_strAlertFolder);
 }

@@ -31,8 +31,7 @@ bool CutContentsAddress(std::string& redirect) {
 
 bool CMonitorCore::FetchContents() {
     const auto fail = [this](const char* message) {
-        if (message)
-            ShowMessageBox(message, "Error", MessageIcon::None);
+        ShowMessageBox(message, "Error", MessageIcon::None);
         ShowConnection(false);
         return false;
     };

@@ -162,8 +162,6 @@ public:
     // --- Alert steps ------------------------------------------------------------------------
     void RemoveExcludedItems();
     void MarkAlertItems();
-    // Both, in one walk over the alert folder.
-    void RemoveExcludedAndMarkAlertItems();
     // True when some item is an alert; a new alert episode makes the sound due.
     bool CheckAlerts();
     // Plays the alert sound once per episode, when the sound is on.

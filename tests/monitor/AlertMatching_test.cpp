@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "monitor/AlertSteps.h"
 #include "support/MonitorFixture.h"
 
 namespace {
@@ -135,7 +136,10 @@ TEST_F(AlertMatchingTest, BothStepsInOneWalkEndAsOneAfterTheOther) {
         }
         std::vector<std::string> before, together, oneAfterTheOther;
         tree.WriteItemLines(before, TVI_ROOT);
-        m_monitor->RemoveExcludedAndMarkAlertItems();
+        // The rebuild's one walk over the alert folder.
+        alertsteps::ApplyKeywords(tree,
+                                  alertsteps::FindAlertFolder(tree, m_monitor->m_strAlertFolder),
+                                  m_monitor->m_excludeKeywords, m_monitor->m_alertKeywords);
         tree.WriteItemLines(together, TVI_ROOT);
         tree.DeleteAllItems();
         tree.ReadItemLines(before);

@@ -72,7 +72,9 @@ void* NodeStorage::AllocateInNextBlock(std::size_t bytes, std::size_t alignment)
         // Blocks double up to a limit, so small documents stay small and large ones need few.
         const std::size_t previous =
             m_blocks.empty() ? kFirstBlockSize / 2 : m_blocks.back().size();
-        const std::size_t size = std::max(std::min(previous * 2, kLargestBlockSize), needed);
+        // In whole pages, as a kept block of the same request has them.
+        const std::size_t size =
+            PageBlock::Rounded(std::max(std::min(previous * 2, kLargestBlockSize), needed));
         PageBlock block = Kept().Take(size);
         m_blocks.push_back(block.size() != 0 ? std::move(block) : PageBlock(size));
     }

@@ -6,9 +6,12 @@
 #include <new>
 #include <utility>
 
-PageBlock::PageBlock(std::size_t size, Mapping mapping) {
+std::size_t PageBlock::Rounded(std::size_t size) {
     static const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-    m_size = (size + page - 1) / page * page;
+    return (size + page - 1) / page * page;
+}
+
+PageBlock::PageBlock(std::size_t size, Mapping mapping) : m_size(Rounded(size)) {
     if (m_size == 0)
         return;
     const int populate = mapping == AtOnce ? MAP_POPULATE : 0;

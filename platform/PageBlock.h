@@ -22,6 +22,9 @@ public:
     PageBlock(const PageBlock&) = delete;
     PageBlock& operator=(const PageBlock&) = delete;
 
+    // The usable size of a block asked for with `size` bytes: whole pages.
+    static std::size_t Rounded(std::size_t size);
+
     std::byte* data() const { return static_cast<std::byte*>(m_data); }
     // The usable size: the size asked for, rounded up to whole pages.
     std::size_t size() const { return m_size; }

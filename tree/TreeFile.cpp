@@ -93,8 +93,9 @@ public:
 
     // The errno of the first failure, 0 when every line was put out.
     int Finish() {
-        if (Comparing() && !AtEndOfPrevious())
-            StopComparing();  // the previous file is longer
+        // The previous file is longer, or could not be read to its end: not the same bytes.
+        if (Comparing() && (!AtEndOfPrevious() || m_bPreviousFailed))
+            StopComparing();
         Flush();
         return m_error;
     }
@@ -148,6 +149,7 @@ private:
                 continue;
             m_previousAt = 0;
             m_previousRead = got > 0 ? static_cast<size_t>(got) : 0;
+            m_bPreviousFailed = m_bPreviousFailed || got < 0;
             return got > 0;
         }
     }
@@ -188,8 +190,9 @@ private:
     std::unique_ptr<char[]> m_previous;
     size_t m_previousRead = 0;
     size_t m_previousAt = 0;
-    size_t m_matched = 0;  // bytes found equal to the previous file's
-    std::string m_prefix;  // the length prefix of the line being put out
+    size_t m_matched = 0;            // bytes found equal to the previous file's
+    bool m_bPreviousFailed = false;  // a read of the previous file failed
+    std::string m_prefix;            // the length prefix of the line being put out
     std::string m_buffer;
     size_t m_lines = 0;
     int m_error = 0;
@@ -343,8 +346,9 @@ LoadOutcome FileLines::Load(const std::string& fileName, std::string& reason) {
         return LoadOutcome::Missing;
     int error = fd < 0 ? errno : 0;
     // One read of the size the file has, and one byte more to see that it has ended; a file
-    // that grows meanwhile is read on in larger steps. The bytes are pages of their own, given
-    // back to the system as soon as the lines have been taken over.
+    // that grows meanwhile is read on in larger steps. The bytes are pages of their own: a tree
+    // that takes them over (TakeBytes) keeps its texts in them, and gives them back to the
+    // system when it is cleared.
     struct stat info {};
     const size_t expected = error == 0 && ::fstat(fd, &info) == 0 && info.st_size > 0
                                 ? static_cast<size_t>(info.st_size) + 1

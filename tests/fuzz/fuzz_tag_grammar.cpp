@@ -1,5 +1,6 @@
 // The tag grammar from bytes: parsing, counting, and turning the tree into items both ways a
-// refresh does (pairs of any nesting, and grouped records through a template).
+// refresh does (pairs of any nesting, and grouped records through a template, from the parsed
+// tree and record by record while the text is parsed).
 
 #include <cstddef>
 #include <cstdint>
@@ -28,6 +29,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                     grouped, &budget);
     } catch (const ExpansionLimitError&) {
         // A bomb, refused as it should be.
+    }
+
+    CTagDocument records;
+    records.m_strText = document.m_strText;
+    records.m_nImage = records.m_nSelectedImage = 1;
+    ExpansionBudget recordBudget({1 << 16, 1 << 20, 1 << 24});
+    HTREEITEM parsed = tree.InsertItem("Parsed", 1, 1);
+    try {
+        records.ParseGroupedItems(tree, "Record", "Title", "Group", "default", document.m_strText,
+                                  parsed, &recordBudget);
+    } catch (const ExpansionLimitError&) {
     }
     return 0;
 }

@@ -2,7 +2,6 @@
 // folders with one sub-level, grouped records rendered through a template for two sub-levels.
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -45,14 +44,13 @@ public:
     RecordGrouping(CItemTree& tree, const std::string& itemRoot, const std::string& itemName,
                    const std::string& groupBy, const std::string& defaultData,
                    const std::string& templateText, HTREEITEM parent, int image, int selectedImage,
-                   ExpansionBudget& budget)
+                   ExpansionBudget* budget)
         : m_tree(tree),
           m_itemRoot(itemRoot),
           m_itemName(itemName),
           m_groupBy(groupBy),
           m_defaultData(defaultData),
-          m_budget(budget),
-          m_expander(templateText, &budget),
+          m_expander(templateText, budget),
           m_parent(parent),
           m_image(image),
           m_selectedImage(selectedImage) {
@@ -91,7 +89,7 @@ public:
         // is written once; the items take them over without a copy.
         try {
             m_expander.Expand(record, m_page);
-            m_budget.ChargePage(m_page.size());
+            m_expander.Budget().ChargePage(m_page.size());
         } catch (const ExpansionLimitError& error) {
             throw ExpansionLimitError("The item pages of \"" +
                                       std::string(m_tree.GetItemText(m_parent)) +
@@ -123,7 +121,6 @@ private:
     const std::string& m_itemName;
     const std::string& m_groupBy;
     const std::string& m_defaultData;
-    ExpansionBudget& m_budget;
     // Every record shows the same template, so it is cut into pieces once for all of them.
     TemplateExpander m_expander;
     const HTREEITEM m_parent;
@@ -198,9 +195,8 @@ bool CTagDocument::InsertGroupedItems(CItemTree& tree, const std::string& itemRo
                                       ExpansionBudget* budget) {
     if (m_root.m_children.empty())
         return false;
-    std::optional<ExpansionBudget> ownBudget;
     RecordGrouping grouping(tree, itemRoot, itemName, groupBy, defaultData, templateText, parent,
-                            m_nImage, m_nSelectedImage, budget ? *budget : ownBudget.emplace());
+                            m_nImage, m_nSelectedImage, budget);
     for (const auto& record : m_root.m_children.front()->m_children)
         grouping.File(*record);
     grouping.MakeItems();
@@ -212,9 +208,8 @@ bool CTagDocument::ParseGroupedItems(CItemTree& tree, const std::string& itemRoo
                                      const std::string& defaultData,
                                      const std::string& templateText, HTREEITEM parent,
                                      ExpansionBudget* budget) {
-    std::optional<ExpansionBudget> ownBudget;
     RecordGrouping grouping(tree, itemRoot, itemName, groupBy, defaultData, templateText, parent,
-                            m_nImage, m_nSelectedImage, budget ? *budget : ownBudget.emplace());
+                            m_nImage, m_nSelectedImage, budget);
     if (!ParseRecords([&grouping](const CTagNode& record) { grouping.File(record); }))
         return false;
     // Every record is filed: the text, as large as the list, goes before the items come.

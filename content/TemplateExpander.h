@@ -27,6 +27,8 @@ class TemplateExpander {
 public:
     // Without a budget the expander keeps one of its own with the default limits.
     explicit TemplateExpander(std::string_view templateText, ExpansionBudget* budget = nullptr);
+    // The budget it charges: the one given, or its own.
+    ExpansionBudget& Budget() { return m_budget; }
 
     // out = the template expanded with node's children. False (out empty) without a template.
     // Throws ExpansionLimitError when the page or the work would go beyond the budget.
